@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -56,10 +55,10 @@ void SaveRegistryFile(const QString &fileName, const RegDocument &document)
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!QDir().mkpath(folder))
         throw Exception(QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(folder));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(FormatRegFile(document)) < 0 || !file.commit())
-        throw Exception(QStringLiteral("Le fichier de registre « %1 » ne peut pas être enregistré : %2.")
-                            .arg(fileName, file.errorString()));
+    const TFileSave saved = SaveRegularFile(fileName, FormatRegFile(document));
+    if (!saved.Saved)
+        throw Exception(
+            QStringLiteral("Le fichier de registre « %1 » ne peut pas être enregistré : %2.").arg(fileName, saved.Error));
 }
 
 // http_proxy as "host:port": "http://host:3128/", "host:3128" or "host"

@@ -3,6 +3,7 @@
 #include "midi/ThreadUnit.h"
 #include "model/ChordTable.h"
 #include "model/Declare.h"
+#include "platform/RegularFile.h"
 #include "ui/Colors.h"
 #include "ui/Controls.h"
 #include "ui/HelpContext.h"
@@ -26,7 +27,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -188,19 +188,6 @@ std::function<QDateTime()> &Clock()
 {
     static std::function<QDateTime()> clock;
     return clock;
-}
-
-// A write cut short (the disk full, the file too large) reports no reason;
-// writing the rest again fails at once and says why.
-bool WriteAll(QFileDevice &file, const QByteArray &bytes)
-{
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
 }
 
 // The system's short date and its time with seconds, without a time zone.
@@ -1059,12 +1046,11 @@ void TFrmPattern::BtnSaveClick()
 
 bool TFrmPattern::SaveToFile(const QString &fileName)
 {
-    // Written beside the old file and put in its place only when whole.
-    QSaveFile file(fileName);
-    const QByteArray bytes = ui::WritePatternFile(Contents());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteAll(file, bytes) || !file.commit()) {
+    // Put in the old file's place only when whole.
+    const platform::TFileSave saved = platform::SaveRegularFile(fileName, ui::WritePatternFile(Contents()));
+    if (!saved.Saved) {
         ShowError(Text("Cannot save \"%1\": %2", "Impossible d'enregistrer « %1 » : %2")
-                      .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+                      .arg(QDir::toNativeSeparators(fileName), saved.Error));
         return false;
     }
     setWindowTitle(QFileInfo(fileName).fileName());
