@@ -6,9 +6,29 @@
 
 namespace platform {
 
+// The work runs without the lock held, so that whoever waits for it waits
+// only on the state; a failure puts the work back undone for the next taker.
 void TEarlyWork::Take()
 {
-    std::call_once(FOnce, FWork);
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [this] { return FState != TState::Doing; });
+    if (FState == TState::Done)
+        return;
+    FState = TState::Doing;
+    lock.unlock();
+    try {
+        FWork();
+    } catch (...) {
+        lock.lock();
+        FState = TState::Undone;
+        lock.unlock();
+        FChanged.notify_all();
+        throw;
+    }
+    lock.lock();
+    FState = TState::Done;
+    lock.unlock();
+    FChanged.notify_all();
 }
 
 void TEarlyThreads::Start(std::vector<std::shared_ptr<TEarlyWork>> works, const char *beginMark, const char *doneMark)

@@ -4,6 +4,7 @@
 // it is needed. Whoever comes first does a piece of work: one of its threads,
 // or the code that needs it, which then does not wait for a thread to get
 // round to it; code that comes while a thread does it waits for it to end.
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,7 +24,11 @@ public:
     void Take();
 
 private:
-    std::once_flag FOnce;
+    enum class TState { Undone, Doing, Done };
+
+    std::mutex FMutex;
+    std::condition_variable FChanged; // the work was begun or ended
+    TState FState = TState::Undone;
     std::function<void()> FWork;
 };
 
