@@ -5,6 +5,7 @@
 
 #include "ModelPrinters.h"
 #include "common/FileReplacements.h"
+#include "common/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -388,6 +389,79 @@ INSTANTIATE_TEST_SUITE_P(Settings, UnusableRegistry,
                          testing::Values(BrokenRegistry{"Unparseable", Broken::Unparseable},
                                          BrokenRegistry{"NoFolder", Broken::NoFolder},
                                          BrokenRegistry{"Fifo", Broken::Fifo}),
+                         [](const auto &info) { return std::string(info.param.what); });
+
+// ---------------------------------------------------------------------------
+// A disk that takes nothing more: each operation that has something to write
+// fails with one message naming its first value and the system's reason, and
+// the file stays byte for byte. What was read still holds.
+
+namespace {
+
+struct FullDiskCase {
+    const char *what;
+    void (*operation)();
+    QByteArray stored; // below the key's line
+    const char *message; // "" when the operation has nothing to write
+};
+
+const QByteArray Partial = "\"Speed\"=dword:000000c8\n\"MidiIFOut\"=\"Loopback Out\"\n\"Language\"=dword:00000002\n";
+const QByteArray Whole = Partial + "\"WindowCompact\"=dword:00000001\n\"AlterationsEnDiese\"=dword:00000000\n"
+                                   "\"Notation\"=dword:00000001\n\"AutoListen\"=dword:00000000\n"
+                                   "\"OnTop\"=dword:00000000\n\"RemindMe\"=dword:00000000\n";
+
+const FullDiskCase fullDiskCases[] = {
+    {"StartWithValuesToWriteBack", LoadSettings, Partial, "WindowCompact"},
+    {"StartWithNothingToWriteBack", LoadSettings, Whole, ""},
+    {"Save", SaveSettings, Whole, "WindowCompact"},
+    {"SaveOfAFileLackingValues", SaveSettings, Partial, "WindowCompact"},
+};
+
+void PrintTo(const FullDiskCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class FullDisk : public Settings, public testing::WithParamInterface<FullDiskCase> {};
+
+} // namespace
+
+TEST_P(FullDisk, LeavesTheFileByteForByteWithOneMessage)
+{
+    const FullDiskCase &c = GetParam();
+    // Another key before the program's, as a person may keep there.
+    const QByteArray before = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Other]\n"
+                              "\"Kept\"=\"yes\"\n\n[HKEY_CURRENT_USER\\Software\\Harmonova]\n" +
+                              c.stored;
+    WriteRegistry(before);
+    // What a save would write: more than the file holds.
+    Speed = 300;
+    Background = QStringLiteral("/home/me/Pictures/a stage under a blue light.jpg");
+    QString message;
+    {
+        TFileSizeLimit limit(before.size());
+        message = MessageOf(c.operation);
+    }
+    if (*c.message) {
+        EXPECT_EQ(message.toStdString(),
+                  QStringLiteral("Echec à la définition des données pour '%1'\nLe fichier de registre « %2 » "
+                                 "ne peut pas être enregistré : File too large.")
+                      .arg(c.message, platform::RegistryFileName())
+                      .toStdString());
+    } else {
+        EXPECT_EQ(message.toStdString(), "(nothing thrown)");
+    }
+    EXPECT_EQ(ReadRegistry(), before);
+    const QFileInfo file(platform::RegistryFileName());
+    EXPECT_EQ(file.dir().entryList({file.fileName() + "*"}, QDir::Files | QDir::Hidden), QStringList{file.fileName()});
+    if (c.operation == LoadSettings) {
+        EXPECT_EQ(Speed, 200);
+        EXPECT_EQ(Language, 2);
+        EXPECT_EQ(MidiIFOut, "Loopback Out");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, FullDisk, testing::ValuesIn(fullDiskCases),
                          [](const auto &info) { return std::string(info.param.what); });
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "platform/RegFile.h"
 
 #include "common/FileReplacements.h"
+#include "common/FileSizeLimit.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -254,6 +255,35 @@ TEST_F(RegistryTest, WritesFailWithTheirMessageWhenTheFolderCannotBeCreated)
     EXPECT_TRUE(message.startsWith("Echec à la définition des données pour 'WindowCompact'\n"))
         << message.toStdString();
     EXPECT_TRUE(message.contains(QFileInfo(impossible).absolutePath())) << message.toStdString();
+}
+
+// The disk takes no more than the file holds: a write that makes it longer
+// fails part way, alone or at the end of a group.
+TEST_F(RegistryTest, AWriteThatCannotReachTheDiskWholeLeavesTheFileAsItWasAndSaysWhy)
+{
+    WriteAll(fileName_, Header + HarmonovaKey + "; kept by hand\n\"Speed\"=dword:00000096\n");
+    const QByteArray before = ReadAll(fileName_);
+    const QString why = "\nLe fichier de registre « " + fileName_ + " » ne peut pas être enregistré : File too large.";
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(Harmonova, false));
+    {
+        TFileSizeLimit limit(before.size());
+        EXPECT_EQ(MessageOf([&] { registry.WriteString("Background", "/home/me/Pictures/stage.jpg"); }).toStdString(),
+                  ("Echec à la définition des données pour 'Background'" + why).toStdString());
+        registry.BeginUpdate();
+        registry.WriteInteger("Speed", 300);
+        registry.WriteInteger("Son", 5);
+        EXPECT_EQ(MessageOf([&] { registry.EndUpdate(); }).toStdString(),
+                  ("Echec à la définition des données pour 'Speed'" + why).toStdString());
+    }
+    EXPECT_EQ(ReadAll(fileName_), before);
+    const QStringList left = QFileInfo(fileName_).dir().entryList({QFileInfo(fileName_).fileName() + "*"},
+                                                                   QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList{QFileInfo(fileName_).fileName()}) << "no temporary file is left behind";
+
+    // With room again the next write goes through and keeps the comment.
+    registry.WriteInteger("Speed", 300);
+    EXPECT_EQ(ReadAll(fileName_), Header + HarmonovaKey + "; kept by hand\n\"Speed\"=dword:0000012c\n\n");
 }
 
 TEST_F(RegistryTest, ReadsFromTheFileNamedAtEachOpen)

@@ -2,9 +2,11 @@
 // and pasting chords, markers, measures, its menu and texts, and its files.
 #include "Contrast.h"
 #include "EventWait.h"
+#include "FileSizeLimit.h"
 #include "PatternFixture.h"
 
 #include "model/ChordTable.h"
+#include "platform/RegularFile.h"
 #include "ui/ImgButton.h"
 #include "ui/ImgSwitch.h"
 
@@ -18,11 +20,9 @@
 #include <QTimer>
 #include <QtEndian>
 
-#include <csignal>
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,24 +30,6 @@ namespace {
 
 using Pattern = PatternTest;
 using hntest::WaitFor;
-
-// Files larger than the limit cannot be written while it stands.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() { Lift(); }
-    void Lift() { setrlimit(RLIMIT_FSIZE, &FOld); }
-
-private:
-    rlimit FOld{};
-};
 
 TEST_F(Pattern, StartsAsAnEmptyTwentyMeasureGridWithTheMarkerOutsideIt)
 {
@@ -748,8 +730,52 @@ TEST_F(Pattern, AFailedSaveLeavesTheOldFileWholeAndSaysWhy)
               QStringList{"Erreur: Cannot save \"" + QDir::toNativeSeparators(File("keep.hnv")) + "\": File too large"})
         << "what failed";
     EXPECT_EQ(Read(File("keep.hnv")), old);
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"keep.hnv"}) << "no file left behind";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.hnv"})
+        << "no file left behind";
     EXPECT_EQ(p->windowTitle(), "keep.hnv") << "still the file last saved";
+}
+
+// Some disks report a lost write only when the file is flushed or closed.
+int FailingFlush(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+int FailingClose(int fd)
+{
+    platform::SystemSaveCalls().Close(fd);
+    errno = EDQUOT;
+    return -1;
+}
+
+TEST_F(Pattern, AWriteLostAtTheFlushOrTheCloseLeavesTheOldFileWholeAndSaysWhy)
+{
+    OpenEditor();
+    EnterChord(1, 0, 1, 1);
+    ASSERT_TRUE(p->SaveToFile(File("keep.hnv")));
+    const QByteArray old = Read(File("keep.hnv"));
+    EnterChord(2, 0, 1, 1);
+    const platform::TSaveCalls system = platform::SystemSaveCalls();
+    const struct {
+        platform::TSaveCalls calls;
+        const char *reason;
+    } cases[] = {{{system.Write, FailingFlush, system.Close, system.Rename}, "Input/output error"},
+                 {{system.Write, system.Sync, FailingClose, system.Rename}, "Disk quota exceeded"}};
+    for (const auto &c : cases) {
+        messages.clear();
+        platform::SaveCalls() = c.calls;
+        const bool saved = p->SaveToFile(File("keep.hnv"));
+        platform::SaveCalls() = system;
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(messages, QStringList{"Erreur: Cannot save \"" + QDir::toNativeSeparators(File("keep.hnv")) +
+                                        "\": " + c.reason});
+        EXPECT_EQ(Read(File("keep.hnv")), old);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.hnv"});
+    }
+    // The same grid saved whole, byte for byte as the file format lays it out.
+    EXPECT_TRUE(p->SaveToFile(File("keep.hnv")));
+    EXPECT_EQ(Read(File("keep.hnv")), ui::WritePatternFile(p->Contents()));
 }
 
 } // namespace

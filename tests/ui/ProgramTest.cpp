@@ -4,6 +4,7 @@
 // neither hangs nor leaves a device open or a note sounding while playbacks
 // still wait.
 #include "EventWait.h"
+#include "FileSizeLimit.h"
 #include "MainWindowFixture.h"
 
 #include "midi/ThreadUnit.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -370,6 +372,41 @@ public:
 private:
     QTimer FTimer;
 };
+
+// A disk that takes no more than the settings file holds: the write-back at
+// start, the save when the set-up dialog is closed and the one at the end each
+// say once that they failed, and the file is never cut.
+TEST_F(Program, OnAFullDiskEverySaveOfTheSettingsSaysItFailedOnceAndTheFileStaysWhole)
+{
+    const QString fileName = platform::RegistryFileName();
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QString failed = QStringLiteral("Echec à la définition des données pour 'WindowCompact'\nLe fichier de "
+                                          "registre « %1 » ne peut pas être enregistré : File too large.")
+                               .arg(fileName);
+    TFileSizeLimit limit(before.size());
+
+    Start();
+    EXPECT_EQ(errors, QStringList{failed}) << "the start writes the missing values back";
+    program->FormMain().show();
+    TFrmMidiSetup &setup = program->MidiSetup();
+    setup.show();
+    setup.close();
+    EXPECT_FALSE(setup.isVisible());
+    EXPECT_EQ(errors, QStringList({failed, failed}));
+    program->FormMain().close();
+    EXPECT_FALSE(program->FormMain().isVisible());
+    EXPECT_EQ(errors, QStringList({failed, failed, failed}));
+    limit.Lift();
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QFileInfo(fileName).dir().entryList({QFileInfo(fileName).fileName() + "*"}, QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(fileName).fileName()});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
 
 TEST_F(Program, QtsOwnDialogsSpeakTheLanguageOfTheProgramAndFollowItsChange)
 {
