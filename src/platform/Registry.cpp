@@ -57,8 +57,8 @@ void SaveRegistryFile(const QString &fileName, const RegDocument &document)
         throw Exception(QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(folder));
     const TFileSave saved = SaveRegularFile(fileName, FormatRegFile(document));
     if (!saved.Saved)
-        throw Exception(
-            QStringLiteral("Le fichier de registre « %1 » ne peut pas être enregistré : %2.").arg(fileName, saved.Error));
+        throw Exception(QStringLiteral("Le fichier de registre « %1 » ne peut pas être enregistré : %2.")
+                            .arg(fileName, saved.Error));
 }
 
 // http_proxy as "host:port": "http://host:3128/", "host:3128" or "host"

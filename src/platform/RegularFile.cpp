@@ -95,8 +95,7 @@ TSaveCalls Calls = SystemCalls;
 void IgnoreFileSizeSignal()
 {
     struct sigaction current {};
-    if (sigaction(SIGXFSZ, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) ||
-        current.sa_handler != SIG_DFL)
+    if (sigaction(SIGXFSZ, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL)
         return;
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;

@@ -401,7 +401,7 @@ namespace {
 struct FullDiskCase {
     const char *what;
     void (*operation)();
-    QByteArray stored; // below the key's line
+    QByteArray stored;   // below the key's line
     const char *message; // "" when the operation has nothing to write
 };
 

@@ -277,8 +277,8 @@ TEST_F(RegistryTest, AWriteThatCannotReachTheDiskWholeLeavesTheFileAsItWasAndSay
                   ("Echec à la définition des données pour 'Speed'" + why).toStdString());
     }
     EXPECT_EQ(ReadAll(fileName_), before);
-    const QStringList left = QFileInfo(fileName_).dir().entryList({QFileInfo(fileName_).fileName() + "*"},
-                                                                   QDir::Files | QDir::Hidden);
+    const QStringList left =
+        QFileInfo(fileName_).dir().entryList({QFileInfo(fileName_).fileName() + "*"}, QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, QStringList{QFileInfo(fileName_).fileName()}) << "no temporary file is left behind";
 
     // With room again the next write goes through and keeps the comment.

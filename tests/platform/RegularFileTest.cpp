@@ -200,16 +200,16 @@ struct SaveFailureCase {
 };
 
 const SaveFailureCase saveFailures[] = {
-    {"DiskFullPartWay", {TFailure::Write, ENOSPC, 4096}},
-    {"DiskFullAtTheFirstByte", {TFailure::Write, ENOSPC, 0}},
-    {"QuotaReachedPartWay", {TFailure::Write, EDQUOT, 100}},
-    {"FileTooLargePartWay", {TFailure::Write, EFBIG, 196}},
-    {"InputOutputError", {TFailure::Write, EIO, 1}},
-    {"FlushFindsAnInputOutputError", {TFailure::Sync, EIO}},
-    {"FlushFindsTheDiskFull", {TFailure::Sync, ENOSPC}},
-    {"CloseFindsAnInputOutputError", {TFailure::Close, EIO}},
-    {"CloseFindsTheQuotaReached", {TFailure::Close, EDQUOT}},
-    {"RenameRefused", {TFailure::Rename, EBUSY}},
+    {"DiskFullPartWay", {TFailure::Write, ENOSPC, 4096}},     // 4 KB were free
+    {"DiskFullAtTheFirstByte", {TFailure::Write, ENOSPC, 0}}, // nothing was free
+    {"QuotaReachedPartWay", {TFailure::Write, EDQUOT, 100}},  // the user's share is used up
+    {"FileTooLargePartWay", {TFailure::Write, EFBIG, 196}},   // a file-size limit
+    {"InputOutputError", {TFailure::Write, EIO, 1}},          // a failing disk
+    {"FlushFindsAnInputOutputError", {TFailure::Sync, EIO}},  // found only when flushed
+    {"FlushFindsTheDiskFull", {TFailure::Sync, ENOSPC}},      // space handed out lazily
+    {"CloseFindsAnInputOutputError", {TFailure::Close, EIO}}, // a network file system
+    {"CloseFindsTheQuotaReached", {TFailure::Close, EDQUOT}}, // the same, over quota
+    {"RenameRefused", {TFailure::Rename, EBUSY}},             // the name is in use
 };
 
 class SaveFailure : public testing::TestWithParam<SaveFailureCase> {};
@@ -276,8 +276,8 @@ TEST(FileSave, WritesEveryByteThroughShortAndInterruptedWritesOnAFileSystemThatC
     Calls = 0;
     TFileSave saved;
     {
-        TReplacedCalls calls({DribblingWrite, UnflushableSync, platform::SystemSaveCalls().Close,
-                              platform::SystemSaveCalls().Rename});
+        TReplacedCalls calls(
+            {DribblingWrite, UnflushableSync, platform::SystemSaveCalls().Close, platform::SystemSaveCalls().Rename});
         saved = SaveRegularFile(name, Contents('n', 1000));
     }
     EXPECT_TRUE(saved.Saved) << saved.Error.toStdString();
