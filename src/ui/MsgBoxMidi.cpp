@@ -112,14 +112,20 @@ void TFrmNoMidi::closeEvent(QCloseEvent *event)
     // Closing always closes: a store that cannot be used must never hold the
     // user in front of the reminder. The choice that could not be stored is
     // said once and still holds for the rest of the run.
+    QString unstored;
     try {
         FormClose();
     } catch (const std::exception &failure) {
         model::RemindMe = RemindMe->isChecked();
         if (!std::exchange(FUnstoredTold, true))
-            platform::Application::ShowException(MessageOf(failure));
+            unstored = MessageOf(failure);
     }
     QDialog::closeEvent(event);
+    // The reminder is gone before the failure is told: the box stands alone.
+    if (!unstored.isEmpty()) {
+        hide();
+        platform::Application::ShowException(unstored);
+    }
 }
 
 void TFrmNoMidi::keyPressEvent(QKeyEvent *event)

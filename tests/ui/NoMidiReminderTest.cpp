@@ -251,8 +251,9 @@ private:
     bool FChanged = false;
 };
 
-const QByteArray ReadableStore = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Harmonova]\r\n"
-                          "\"RemindMe\"=dword:00000001\r\n";
+const QByteArray ReadableStore =
+    "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Harmonova]\r\n"
+    "\"RemindMe\"=dword:00000001\r\n";
 
 // A settings store the reminder cannot write to, as a user may have one.
 struct UnusableStore {
@@ -277,14 +278,12 @@ QString WriteFile(const QString &name, const QByteArray &bytes, QFileDevice::Per
     return name;
 }
 
-constexpr QFileDevice::Permissions ReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ReadGroup | QFileDevice::ReadOther;
+constexpr QFileDevice::Permissions ReadWrite =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 const UnusableStore unusableStores[] = {
     {"AFileThatDoesNotParse", false,
-     [](const QString &folder) {
-         return WriteFile(folder + "/registry.reg", "[not a registry file\r\n", ReadWrite);
-     }},
+     [](const QString &folder) { return WriteFile(folder + "/registry.reg", "[not a registry file\r\n", ReadWrite); }},
     {"AFolder", false,
      [](const QString &folder) {
          QDir(folder).mkdir("registry.reg");
@@ -359,12 +358,18 @@ TEST_P(ReminderUnusableStore, ClosesAtOnceSaysOnceThatTheChoiceIsNotStoredAndKee
     const QByteArray before = Contents(name);
 
     TFrmNoMidi reminder;
+    bool shownWhenTold = false;
+    platform::Application::SetPresenter([&](const QString &m) {
+        messages_ << m;
+        shownWhenTold = reminder.isVisible();
+    });
     reminder.show();
     QTest::mouseClick(reminder.RemindMe, Qt::LeftButton);
     ASSERT_FALSE(reminder.RemindMe->isChecked());
 
     EXPECT_TRUE(CloseAsUser(reminder, store.byPermission, false));
     EXPECT_FALSE(reminder.isVisible()) << "the close box closes whatever the store";
+    EXPECT_FALSE(shownWhenTold) << "the reminder is gone before the failure is told";
     ASSERT_EQ(messages_.size(), 1);
     EXPECT_TRUE(messages_[0].startsWith(QString::fromUtf8("Echec à la définition des données pour 'RemindMe'\n")))
         << messages_[0].toStdString();
@@ -382,7 +387,9 @@ TEST_P(ReminderUnusableStore, ClosesAtOnceSaysOnceThatTheChoiceIsNotStoredAndKee
 }
 
 INSTANTIATE_TEST_SUITE_P(Reminder, ReminderUnusableStore, testing::ValuesIn(unusableStores),
-                         [](const testing::TestParamInfo<UnusableStore> &info) { return std::string(info.param.what); });
+                         [](const testing::TestParamInfo<UnusableStore> &info) {
+                             return std::string(info.param.what);
+                         });
 
 TEST_F(Reminder, AChoiceThatCouldNotBeStoredIsStoredByALaterCloseOnceTheStoreCanBeUsed)
 {
