@@ -972,7 +972,7 @@ void TFrmMidiSetup::TakeDeviceChoices()
 {
     if (ListMidiIn->ItemIndex() >= 0)
         model::MidiIFIn = SelectedText(ListMidiIn);
-    // The no-output line gives an output that never opens up for good.
+    // The no-output line chooses no output: one that never opens is given up.
     if (ListMidiOut->ItemIndex() >= 0)
         model::MidiIFOut = SelectedDevice(ListMidiOut);
 }
