@@ -284,7 +284,9 @@ void TImage32::Clear(uint32_t color)
 void TImage32::LoadFromFile(const QString &fileName)
 {
     QString error;
-    const QImage picture = ReadPicture(fileName, &error);
+    // It is drawn stretched over the control: no more pixels than the
+    // control shows are read.
+    const QImage picture = ReadPictureToShow(fileName, size() * devicePixelRatioF(), &error);
     if (picture.isNull())
         throw platform::Exception((model::Language == 1 ? QStringLiteral("Cannot read the picture %1: %2")
                                                         : QStringLiteral("Impossible de lire l'image %1 : %2"))

@@ -110,9 +110,9 @@ public:
     void setBitmap(const QImage &bitmap);
     // A bitmap of the control's size in one colour ($00BBGGRR).
     void Clear(uint32_t color);
-    // Reads a bitmap, JPEG or GIF file. Throws platform::Exception naming the
-    // file and what is wrong with it, in the current language; the bitmap on
-    // show stays.
+    // Reads a bitmap, JPEG or GIF file, one larger than the control at the
+    // control's size. Throws platform::Exception naming the file and what is
+    // wrong with it, in the current language; the bitmap on show stays.
     void LoadFromFile(const QString &fileName);
 
 protected:

@@ -46,6 +46,7 @@
 #include <QStatusBar>
 
 #include <array>
+#include <utility>
 
 uint8_t Clef = 1;
 
@@ -366,7 +367,8 @@ constexpr Qt::WindowFlags MainWindowFlags = Qt::Window | Qt::CustomizeWindowHint
 // ---------------------------------------------------------------------------
 // Creation
 
-TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent, MainWindowFlags)
+TFormMain::TFormMain(QWidget *parent, std::function<void()> settingsLoaded)
+    : QMainWindow(parent, MainWindowFlags), FSettingsLoaded(std::move(settingsLoaded))
 {
     setObjectName("FormMain");
     setWindowTitle("Harmonova !");
@@ -684,6 +686,11 @@ void TFormMain::FormCreate()
         std::function<void()> run;
     } steps[] = {
         {"main window: settings", [] { model::LoadSettings(); }},
+        {"main window: settings taken",
+         [this] {
+             if (FSettingsLoaded)
+                 FSettingsLoaded();
+         }},
         {"main window: clef", [] { Clef = 1; }},
         {"main window: chord and scale tables",
          [] {

@@ -44,7 +44,10 @@ extern uint8_t Clef;
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFormMain(QWidget *parent = nullptr);
+    // settingsLoaded, when given, runs as soon as the settings are read,
+    // before anything the window builds from them can report a failure: the
+    // program puts Qt's own texts in the configured language there.
+    explicit TFormMain(QWidget *parent = nullptr, std::function<void()> settingsLoaded = {});
     ~TFormMain() override;
     // The size of the panel under the keyboard, as the window is designed.
     static QSize DesignedPanelSize();
@@ -230,6 +233,7 @@ private:
     void ShowInformation(const QString &text);
     void PlaybackSwitchClicked(TImgSwitch *pressed, bool atOnce, const QString &direction, int listenType);
 
+    std::function<void()> FSettingsLoaded;
     std::unique_ptr<TStaff> FStaff;
     QLabel *FStatusPanels[2] = {nullptr, nullptr};
     QString FStatusTexts[2];

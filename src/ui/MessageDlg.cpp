@@ -1,6 +1,8 @@
 #include "ui/MessageDlg.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 
 namespace ui {
@@ -34,6 +36,23 @@ QMessageBox::Icon IconOf(TMsgDlgType type)
     return QMessageBox::NoIcon;
 }
 
+// A box is placed over the window it belongs to. One that is not on screen,
+// such as the set-up dialog, hidden while it opens the devices at start, has
+// never been placed: a box over it would sit in the screen's corner. The box
+// then goes over the window the user works in, else over the main window,
+// else in the middle of the screen.
+QWidget *PlacedOver(QWidget *parent)
+{
+    if (!parent || parent->window()->isVisible())
+        return parent;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && qobject_cast<QMainWindow *>(window))
+            return window;
+    return nullptr;
+}
+
 } // namespace
 
 QString MessageCaption(TMsgDlgType type)
@@ -58,7 +77,7 @@ void MessageDlg(QWidget *parent, TMsgDlgType type, const QString &text)
         Presenter()(caption, text);
         return;
     }
-    QMessageBox box(IconOf(type), caption, text, QMessageBox::Ok, parent);
+    QMessageBox box(IconOf(type), caption, text, QMessageBox::Ok, PlacedOver(parent));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
 }
@@ -72,7 +91,7 @@ void ShowMessage(QWidget *parent, const QString &text)
         Presenter()(caption, lines);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, caption, lines, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, caption, lines, QMessageBox::Ok, PlacedOver(parent));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
 }
@@ -87,7 +106,8 @@ bool ConfirmDlg(QWidget *parent, const QString &text)
     const QString caption = MessageCaption(TMsgDlgType::Confirmation);
     if (ConfirmPresenter())
         return ConfirmPresenter()(caption, text);
-    QMessageBox box(IconOf(TMsgDlgType::Confirmation), caption, text, QMessageBox::Yes | QMessageBox::Cancel, parent);
+    QMessageBox box(IconOf(TMsgDlgType::Confirmation), caption, text, QMessageBox::Yes | QMessageBox::Cancel,
+                    PlacedOver(parent));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Annuler"));
     box.setDefaultButton(QMessageBox::Cancel);

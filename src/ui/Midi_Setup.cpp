@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -273,6 +274,10 @@ const TLanguageText LanguageTexts[] = {
     {"CheckOnTop", "Stay on top", "Fenêtre en avant-plan"},
 };
 
+// The output list's first line: no output at all, so that an output that
+// never opens can always be given up.
+const TLanguageText NoOutputText = {"ListMidiOut", "None", "Aucune"};
+
 using model::Channels;
 using model::DetuneRange;
 using model::FirstSpeed;
@@ -288,6 +293,9 @@ constexpr int NoteOnKind = 0x90;
 constexpr int InputBatch = 512;
 constexpr std::chrono::milliseconds InputBatchTime(5);
 constexpr int DeviceItemHeight = 16;
+// Marks the output list's line that stands for no output, whatever a device
+// may be called.
+constexpr int NoOutputRole = Qt::UserRole + 1;
 
 // The help file's sections on the dialog: the whole dialog and its "Program"
 // page, and the "MIDI" page.
@@ -424,6 +432,23 @@ QString SelectedText(const TOwnerDrawList *list)
 {
     const int index = list->ItemIndex();
     return index < 0 ? QString() : list->item(index)->text();
+}
+
+bool IsNoOutput(const QListWidgetItem *item)
+{
+    return item && item->data(NoOutputRole).toBool();
+}
+
+// The device a selected line names: none for the no-output line.
+QString SelectedDevice(const TOwnerDrawList *list)
+{
+    const int index = list->ItemIndex();
+    return index < 0 || IsNoOutput(list->item(index)) ? QString() : list->item(index)->text();
+}
+
+QString NoOutputName()
+{
+    return QString::fromUtf8(model::Language == 2 ? NoOutputText.french : NoOutputText.english);
 }
 
 QString FenetreCaption(bool compact)
@@ -665,6 +690,8 @@ void TFrmMidiSetup::ApplyLanguage()
         SetText(control, QString::fromUtf8(model::Language == 1 ? text.english : text.french));
     }
     Fenetre->setCaption(FenetreCaption(model::WindowCompact));
+    if (ListMidiOut->count() > 0 && IsNoOutput(ListMidiOut->item(0)))
+        ListMidiOut->item(0)->setText(NoOutputName());
 }
 
 void TFrmMidiSetup::BuildNoteNames()
@@ -701,6 +728,15 @@ void TFrmMidiSetup::ListInputs()
 
 void TFrmMidiSetup::ListOutputs()
 {
+    // No output comes first, chosen while no device is; it is there even when
+    // the devices cannot be listed.
+    if (ListMidiOut->count() == 0 || !IsNoOutput(ListMidiOut->item(0))) {
+        auto *none = new QListWidgetItem(NoOutputName());
+        none->setData(NoOutputRole, true);
+        ListMidiOut->insertItem(0, none);
+    }
+    if (model::MidiIFOut.isEmpty())
+        ListMidiOut->setItemIndex(0);
     // The mapper stands for one of the devices listed: it is not listed itself.
     try {
         for (int device = 0; device < Midi_IF_Output->DeviceCount(); ++device) {
@@ -730,7 +766,7 @@ void TFrmMidiSetup::OpenOutput()
 {
     // A chosen device that is not listed any more is still looked for, so
     // that its absence is told; its name stays chosen for when it is back.
-    const QString device = ListMidiOut->ItemIndex() >= 0 ? SelectedText(ListMidiOut) : model::MidiIFOut;
+    const QString device = ListMidiOut->ItemIndex() >= 0 ? SelectedDevice(ListMidiOut) : model::MidiIFOut;
     if (device.isEmpty())
         return;
     const QString told = QStringLiteral("erreur OpenDevs(out): ");
@@ -936,8 +972,9 @@ void TFrmMidiSetup::TakeDeviceChoices()
 {
     if (ListMidiIn->ItemIndex() >= 0)
         model::MidiIFIn = SelectedText(ListMidiIn);
+    // The no-output line chooses no output: one that never opens is given up.
     if (ListMidiOut->ItemIndex() >= 0)
-        model::MidiIFOut = SelectedText(ListMidiOut);
+        model::MidiIFOut = SelectedDevice(ListMidiOut);
 }
 
 void TFrmMidiSetup::BtnCancelClick()

@@ -3,6 +3,7 @@
 
 #include "model/Declare.h"
 #include "platform/ErrorHandler.h"
+#include "platform/Exception.h"
 #include "platform/Registry.h"
 
 #include <QCheckBox>
@@ -10,6 +11,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
+
+#include <exception>
+#include <utility>
 
 namespace {
 
@@ -51,6 +55,13 @@ void FitTextInto(QLabel *label)
     while (!fits() && font.pointSizeF() > 6.0)
         font.setPointSizeF(font.pointSizeF() - 0.5);
     label->setFont(font);
+}
+
+QString MessageOf(const std::exception &failure)
+{
+    if (const auto *exception = dynamic_cast<const platform::Exception *>(&failure))
+        return exception->Message();
+    return QString::fromUtf8(failure.what());
 }
 
 } // namespace
@@ -98,13 +109,23 @@ void TFrmNoMidi::FormClose()
 
 void TFrmNoMidi::closeEvent(QCloseEvent *event)
 {
-    // When the choice cannot be stored the user is told and the dialog stays,
-    // so the choice is not silently lost.
-    if (!platform::RunGuarded([this] { FormClose(); })) {
-        event->ignore();
-        return;
+    // Closing always closes: a store that cannot be used must never hold the
+    // user in front of the reminder. The choice that could not be stored is
+    // said once and still holds for the rest of the run.
+    QString unstored;
+    try {
+        FormClose();
+    } catch (const std::exception &failure) {
+        model::RemindMe = RemindMe->isChecked();
+        if (!std::exchange(FUnstoredTold, true))
+            unstored = MessageOf(failure);
     }
     QDialog::closeEvent(event);
+    // The reminder is gone before the failure is told: the box stands alone.
+    if (!unstored.isEmpty()) {
+        hide();
+        platform::Application::ShowException(unstored);
+    }
 }
 
 void TFrmNoMidi::keyPressEvent(QKeyEvent *event)

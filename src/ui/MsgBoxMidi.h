@@ -15,7 +15,9 @@ public:
     // The texts of the configured language, then the check box from the setting.
     void FormCreate();
     // Stores the check box in the registry for the next start; the running
-    // program keeps the setting it loaded. Throws when the value cannot be written.
+    // program keeps the setting it loaded. Throws when the value cannot be
+    // written: closing the dialog then still closes it, says so once, and
+    // the running program takes the check box's choice instead.
     void FormClose();
 
     QLabel *Label1 = nullptr;
@@ -24,4 +26,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool FUnstoredTold = false; // the failure to store the choice was shown
 };

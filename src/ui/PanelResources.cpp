@@ -30,12 +30,26 @@ QByteArray FormatOf(const QString &fileName)
     return format == "jpg" ? QByteArray("jpeg") : format;
 }
 
-QImage ReadPictureNow(const QString &fileName, QString *error)
+// A picture larger than it is shown is read at the size it is shown at. The
+// JPEG reader then decodes only a fraction of its pixels, so that a camera's
+// picture of a hundred million pixels costs a few megabytes instead of
+// hundreds, and stays well inside the reader's limit on image memory.
+void ReadAtMost(QImageReader &reader, const QSize &shownAt)
+{
+    if (shownAt.isEmpty())
+        return;
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > shownAt.width() || full.height() > shownAt.height()))
+        reader.setScaledSize(shownAt);
+}
+
+QImage ReadPictureNow(const QString &fileName, QString *error, const QSize &shownAt = {})
 {
     const QByteArray format = FormatOf(fileName);
     if (!format.isEmpty()) {
         QImageReader byName(fileName, format);
         byName.setAutoDetectImageFormat(false);
+        ReadAtMost(byName, shownAt);
         const QImage picture = byName.read();
         if (!picture.isNull())
             return picture;
@@ -43,6 +57,7 @@ QImage ReadPictureNow(const QString &fileName, QString *error)
     // The extension may lie: what the file holds decides.
     QImageReader byContent(fileName);
     byContent.setDecideFormatFromContent(true);
+    ReadAtMost(byContent, shownAt);
     const QImage picture = byContent.read();
     if (picture.isNull() && error)
         *error = byContent.errorString();
@@ -104,6 +119,11 @@ std::shared_ptr<platform::TEarlyWork> LoadPictureReaderAhead(const QString &file
         reader.setAutoDetectImageFormat(false);
         reader.size();
     });
+}
+
+QImage ReadPictureToShow(const QString &fileName, const QSize &shownAt, QString *error)
+{
+    return ReadPictureNow(fileName, error, shownAt);
 }
 
 QIcon ProgramIcon()

@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,13 @@ inline constexpr char PanelMenuPictures[] = ":/panel/menu.png";
 // with the reader's reason in *error. A picture read ahead is taken as it
 // was read, waiting for it if it is being read.
 QImage ReadPicture(const QString &fileName, QString *error = nullptr);
+
+// Reads a picture the user chose, to be shown stretched over shownAt device
+// pixels: one larger than that, in either direction, is read at that size,
+// which the picture readers that can (JPEG's) do without ever holding the
+// whole picture. A null image is returned on failure, with the reader's
+// reason in *error.
+QImage ReadPictureToShow(const QString &fileName, const QSize &shownAt, QString *error = nullptr);
 
 // Begins reading pictures of our own (embedded ones, which never change)
 // ahead, so that ReadPicture finds them read, and keeps them for every later

@@ -63,10 +63,11 @@ void ExitWithoutDesktop(QtMsgType type, const QMessageLogContext &context, const
 TProgramWindows::TProgramWindows()
 {
     // Its creation reports its own failures and goes on: the window exists.
-    FFormMain = std::make_unique<TFormMain>();
+    // Qt's own texts take the program's language as soon as the settings are
+    // read, so that the picture reader's reason in a failure to read the
+    // background is in that language too.
+    FFormMain = std::make_unique<TFormMain>(nullptr, [this] { FQtTranslation.Apply(model::Language); });
     platform::MarkStart("main window made");
-    // The settings are read now: Qt's dialogs speak the program's language.
-    FQtTranslation.Apply(model::Language);
     // Hidden until "About..." shows it; a failure to read the system proxy
     // is shown and start-up goes on.
     FAboutBox = std::make_unique<TAboutBox>(FFormMain.get());

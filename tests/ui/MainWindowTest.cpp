@@ -1,5 +1,6 @@
 // The main window as it is created, laid out, labelled and closed.
 #include "MainWindowFixture.h"
+#include "TwoToneJpeg.h"
 
 #include "platform/Exception.h"
 #include "ui/MsgBoxMidi.h"
@@ -520,6 +521,39 @@ TEST_F(MainWindow, AReadableBackgroundIsShownStretched)
     EXPECT_EQ(w->ImgFond->Bitmap(), red);
     const QImage shown = w->ImgFond->grab().toImage();
     EXPECT_EQ(shown.pixelColor(shown.width() - 1, shown.height() - 1), QColor(Qt::red));
+}
+
+// A camera's picture holds far more pixels than the 409 x 257 it is shown
+// at; whole, 12000 x 9000 would take 432 MB, over Qt's limit on image memory.
+TEST_F(MainWindow, ACameraSizedJpegBackgroundIsReadAtTheSizeItIsShown)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("camera.jpg");
+    {
+        QFile jpeg(file);
+        ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
+        ASSERT_GT(jpeg.write(hntest::TwoToneJpeg(12000, 9000)), 0);
+    }
+    StoreText("Background", file);
+    Open();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const QImage &shown = w->ImgFond->Bitmap();
+    EXPECT_EQ(shown.size(), w->ImgFond->size());
+    // The left half white, the right half mid grey, as in the file.
+    const struct {
+        QPoint at;
+        int level;
+    } samples[] = {{{4, 4}, 255}, {{150, 200}, 255}, {{260, 50}, 128}, {{404, 252}, 128}};
+    for (const auto &sample : samples) {
+        const QColor colour = shown.pixelColor(sample.at);
+        for (int channel : {colour.red(), colour.green(), colour.blue()})
+            EXPECT_NEAR(channel, sample.level, 3) << sample.at.x() << "," << sample.at.y();
+    }
+
+    // Chosen again from the set-up dialog's path, the same.
+    w->ImgFond->Clear(0x000000);
+    w->LoadBackgroundPicture(file);
+    EXPECT_EQ(w->ImgFond->Bitmap(), shown);
 }
 
 TEST_F(MainWindow, TheStaffBlendsIntoAColouredBackgroundWithoutLightFringes)

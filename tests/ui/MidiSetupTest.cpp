@@ -368,9 +368,9 @@ TEST_F(MidiSetup, ListsTheDevicesAndOpensTheSavedOnesThenSetsTheInstrument)
     Store("Son", 41);
     OpenBoth();
     EXPECT_EQ(Items(dlg->ListMidiIn), QStringList{"Loopback In"});
-    EXPECT_EQ(Items(dlg->ListMidiOut), QStringList{"Loopback Out"});
+    EXPECT_EQ(Items(dlg->ListMidiOut), QStringList({"None", "Loopback Out"}));
     EXPECT_EQ(dlg->ListMidiIn->ItemIndex(), 0);
-    EXPECT_EQ(dlg->ListMidiOut->ItemIndex(), 0);
+    EXPECT_EQ(dlg->ListMidiOut->ItemIndex(), 1);
     EXPECT_EQ(dlg->ListInstrument->ItemIndex(), 41);
     EXPECT_NE(dlg->Midi_IF_Output->DeviceHandle(), nullptr);
     EXPECT_EQ(dlg->Midi_IF_Output->ProductName(), "Loopback Out");
@@ -380,12 +380,12 @@ TEST_F(MidiSetup, ListsTheDevicesAndOpensTheSavedOnesThenSetsTheInstrument)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(MidiSetup, WithoutSavedDevicesNothingIsSelectedOpenedOrSent)
+TEST_F(MidiSetup, WithoutSavedDevicesNoOutputIsSelectedAndNothingOpenedOrSent)
 {
     OpenBoth();
-    EXPECT_EQ(Items(dlg->ListMidiOut), QStringList{"Loopback Out"});
+    EXPECT_EQ(Items(dlg->ListMidiOut), QStringList({"None", "Loopback Out"}));
     EXPECT_EQ(dlg->ListMidiIn->ItemIndex(), -1);
-    EXPECT_EQ(dlg->ListMidiOut->ItemIndex(), -1);
+    EXPECT_EQ(dlg->ListMidiOut->ItemIndex(), 0) << "no output, as chosen";
     EXPECT_EQ(dlg->Midi_IF_Output->DeviceHandle(), nullptr);
     EXPECT_FALSE(InputListening());
     EXPECT_TRUE(Sent().isEmpty());
@@ -408,6 +408,103 @@ TEST_F(MidiSetup, ASavedOutputNoLongerInstalledIsToldAtEachOpeningAndKeptForItsR
     EXPECT_EQ(messages, QStringList({told, told}));
     EXPECT_EQ(model::MidiIFIn, "Keyboard In");
     EXPECT_EQ(model::MidiIFOut, "Synth Out");
+}
+
+TEST_F(MidiSetup, NoOutputIsTheOutputListsFirstLineInTheDialogsLanguage)
+{
+    const struct {
+        int language;
+        const char *none, *afterChange;
+    } cases[] = {{1, "None", "Aucune"}, {2, "Aucune", "None"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        Store("Language", c.language);
+        StoreText("MidiIFOut", "Loopback Out");
+        OpenBoth();
+        EXPECT_EQ(Items(dlg->ListMidiOut), QStringList({c.none, "Loopback Out"}));
+        EXPECT_EQ(dlg->ListMidiOut->ItemIndex(), 1) << "the device chosen, not no output";
+        ShowDialog();
+        Tick(c.language == 1 ? dlg->RadioFrench : dlg->RadioEnglish);
+        Accept();
+        EXPECT_EQ(Items(dlg->ListMidiOut), QStringList({c.afterChange, "Loopback Out"}));
+        EXPECT_EQ(model::MidiIFOut, "Loopback Out");
+        dlg.reset();
+        w.reset();
+        ResetProgramState();
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+namespace {
+
+// A device that is listed but never opens, as the built-in synthesizer on a
+// machine without sound.
+class TNeverOpeningOutput : public TMidiOutput {
+public:
+    using TMidiOutput::TMidiOutput;
+    bool Open() override { return false; }
+};
+
+} // namespace
+
+TEST_F(MidiSetup, AnOutputThatNeverOpensCanBeGivenUpForNoOutputAndTheNextStartIsQuiet)
+{
+    const struct {
+        const char *what;
+        const char *output;
+        bool listed;
+    } cases[] = {
+        {"a device no longer installed", "Synth Out", false},
+        {"a listed device that never opens", "Loopback Out", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        StoreText("MidiIFOut", c.output);
+        OpenBoth();
+        if (c.listed) {
+            delete dlg->Midi_IF_Output;
+            dlg->Midi_IF_Output = new TNeverOpeningOutput(dlg.get());
+        }
+        // Its failure is still told at every accept.
+        ShowAndAccept();
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_TRUE(messages.last().startsWith("Erreur: erreur OpenDevs(out): ")) << messages.last().toStdString();
+        const qsizetype told = messages.size();
+
+        // No output, clicked twice, accepted twice: nothing to open, nothing told.
+        for (int i = 0; i < 2; ++i) {
+            ShowDialog();
+            ClickItem(dlg->ListMidiOut, 0);
+            ClickItem(dlg->ListMidiOut, 0);
+            EXPECT_EQ(dlg->ListMidiOut->ItemIndex(), 0);
+            Accept();
+            EXPECT_FALSE(dlg->isVisible());
+            EXPECT_EQ(model::MidiIFOut, "");
+            EXPECT_EQ(dlg->Midi_IF_Output->DeviceHandle(), nullptr);
+            EXPECT_EQ(messages.size(), told) << messages.join('\n').toStdString();
+        }
+
+        // Closing the program stores no output; the next start opens nothing
+        // and tells nothing.
+        w->close();
+        dlg.reset();
+        w.reset();
+        {
+            platform::TRegistry registry;
+            ASSERT_TRUE(registry.OpenKey("Software\\Harmonova", false));
+            EXPECT_EQ(registry.GetDataType("MidiIFOut"), platform::rdString);
+            EXPECT_EQ(registry.ReadString("MidiIFOut"), "");
+        }
+        ResetProgramState();
+        OpenBoth();
+        EXPECT_EQ(messages.size(), told) << messages.join('\n').toStdString();
+        EXPECT_EQ(dlg->ListMidiOut->ItemIndex(), 0);
+        EXPECT_EQ(dlg->Midi_IF_Output->DeviceHandle(), nullptr);
+        dlg.reset();
+        w.reset();
+        ResetProgramState();
+    }
 }
 
 TEST_F(MidiSetup, AnOutputBackSinceTheStartIsOpenedByTheNextAccept)
@@ -572,7 +669,7 @@ TEST_F(MidiSetup, AcceptStoresTheChoicesAndHidesTheDialog)
     dlg->ScrollSpeed->setValue(600);
     dlg->SpinDetune->setValue(7);
     ClickItem(dlg->ListMidiIn, 0);
-    ClickItem(dlg->ListMidiOut, 0);
+    ClickItem(dlg->ListMidiOut, 1);
     Accept();
     EXPECT_EQ(model::Speed, 600);
     EXPECT_EQ(model::Detune, 7);

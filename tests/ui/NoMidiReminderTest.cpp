@@ -4,11 +4,19 @@
 #include "ui/MsgBoxMidi.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+#include <optional>
 
 namespace {
 
@@ -207,7 +215,183 @@ TEST_F(Reminder, EscapeClosesItLikeTheCloseBox)
     EXPECT_EQ(Stored("RemindMe"), 0);
 }
 
-TEST_F(Reminder, StaysOpenAndSaysSoWhenTheValueCannotBeStored)
+namespace {
+
+// Root reads and writes whatever the permissions say. While this lives, the
+// files this thread touches are looked at as a plain user sees them
+// ("nobody"), so that a file or folder the user may not use is refused.
+class TAsPlainUser {
+public:
+    TAsPlainUser()
+    {
+        if (geteuid() != 0)
+            return;
+        setfsuid(Nobody);
+        FChanged = true;
+    }
+    ~TAsPlainUser()
+    {
+        if (FChanged)
+            setfsuid(0);
+    }
+    TAsPlainUser(const TAsPlainUser &) = delete;
+    TAsPlainUser &operator=(const TAsPlainUser &) = delete;
+
+    // False where root's permissions could not be given up.
+    static bool PermissionsBind()
+    {
+        if (geteuid() != 0)
+            return true;
+        const TAsPlainUser plain;
+        return setfsuid(uid_t(-1)) == Nobody;
+    }
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    bool FChanged = false;
+};
+
+const QByteArray ReadableStore =
+    "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Harmonova]\r\n"
+    "\"RemindMe\"=dword:00000001\r\n";
+
+// A settings store the reminder cannot write to, as a user may have one.
+struct UnusableStore {
+    const char *what;
+    bool byPermission; // only a user the permissions bind is refused
+    // Makes the store in the folder and gives the name to use for it.
+    QString (*make)(const QString &folder);
+};
+
+void PrintTo(const UnusableStore &value, std::ostream *os)
+{
+    *os << value.what;
+}
+
+QString WriteFile(const QString &name, const QByteArray &bytes, QFileDevice::Permissions permissions)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << name.toStdString();
+    file.close();
+    file.setPermissions(permissions);
+    return name;
+}
+
+constexpr QFileDevice::Permissions ReadWrite =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+const UnusableStore unusableStores[] = {
+    {"AFileThatDoesNotParse", false,
+     [](const QString &folder) { return WriteFile(folder + "/registry.reg", "[not a registry file\r\n", ReadWrite); }},
+    {"AFolder", false,
+     [](const QString &folder) {
+         QDir(folder).mkdir("registry.reg");
+         return folder + "/registry.reg";
+     }},
+    {"APathBelowAPlainFile", false,
+     [](const QString &folder) {
+         WriteFile(folder + "/plain", "", ReadWrite);
+         return folder + "/plain/registry.reg";
+     }},
+    {"AnUnreadableFile", true,
+     [](const QString &folder) { return WriteFile(folder + "/registry.reg", ReadableStore, {}); }},
+    {"AReadOnlyFolder", true,
+     [](const QString &folder) {
+         QDir(folder).mkdir("locked");
+         const QString file = WriteFile(folder + "/locked/registry.reg", ReadableStore, ReadWrite);
+         QFile::setPermissions(folder + "/locked", QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                       QFileDevice::ReadOther | QFileDevice::ExeOther);
+         return file;
+     }},
+};
+
+// The bytes of whatever the name is, file or not, to see it left alone.
+QByteArray Contents(const QString &name)
+{
+    QFile file(name);
+    return QFileInfo(name).isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+}
+
+class ReminderUnusableStore : public Reminder, public testing::WithParamInterface<UnusableStore> {
+protected:
+    QTemporaryDir folder{QDir::tempPath() + "/reminder-store-XXXXXX"};
+    QByteArray registry_ = qgetenv("HARMONOVA_REGISTRY");
+
+    void SetUp() override
+    {
+        Reminder::SetUp();
+        // A plain user must reach the store to be refused by it, not before.
+        QFile::setPermissions(folder.path(), ReadWrite | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                                 QFileDevice::ReadGroup | QFileDevice::ExeOther);
+    }
+    void TearDown() override
+    {
+        QFile::setPermissions(folder.filePath("locked"), ReadWrite | QFileDevice::ExeOwner);
+        qputenv("HARMONOVA_REGISTRY", registry_);
+        Reminder::TearDown();
+    }
+
+    // Closes the reminder as the store's user would.
+    static bool CloseAsUser(TFrmNoMidi &reminder, bool byPermission, bool withEscape)
+    {
+        std::optional<TAsPlainUser> plain;
+        if (byPermission)
+            plain.emplace();
+        if (withEscape) {
+            QTest::keyClick(&reminder, Qt::Key_Escape);
+            return !reminder.isVisible();
+        }
+        return reminder.close();
+    }
+};
+
+} // namespace
+
+TEST_P(ReminderUnusableStore, ClosesAtOnceSaysOnceThatTheChoiceIsNotStoredAndKeepsItForTheRun)
+{
+    const UnusableStore &store = GetParam();
+    if (store.byPermission && !TAsPlainUser::PermissionsBind())
+        GTEST_SKIP() << "root's permissions cannot be given up here";
+    const QString name = store.make(folder.path());
+    qputenv("HARMONOVA_REGISTRY", QFile::encodeName(name));
+    const QByteArray before = Contents(name);
+
+    TFrmNoMidi reminder;
+    bool shownWhenTold = false;
+    platform::Application::SetPresenter([&](const QString &m) {
+        messages_ << m;
+        shownWhenTold = reminder.isVisible();
+    });
+    reminder.show();
+    QTest::mouseClick(reminder.RemindMe, Qt::LeftButton);
+    ASSERT_FALSE(reminder.RemindMe->isChecked());
+
+    EXPECT_TRUE(CloseAsUser(reminder, store.byPermission, false));
+    EXPECT_FALSE(reminder.isVisible()) << "the close box closes whatever the store";
+    EXPECT_FALSE(shownWhenTold) << "the reminder is gone before the failure is told";
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_TRUE(messages_[0].startsWith(QString::fromUtf8("Echec à la définition des données pour 'RemindMe'\n")))
+        << messages_[0].toStdString();
+    EXPECT_FALSE(model::RemindMe) << "the choice holds for the rest of the run";
+    EXPECT_EQ(Contents(name), before) << "the store is left as it was";
+
+    // Shown again, it still shows the choice; closing it again, this time
+    // with Escape, closes it without saying the same thing twice.
+    reminder.show();
+    EXPECT_FALSE(reminder.RemindMe->isChecked());
+    EXPECT_TRUE(CloseAsUser(reminder, store.byPermission, true));
+    EXPECT_FALSE(reminder.isVisible());
+    EXPECT_EQ(messages_.size(), 1) << messages_.join('\n').toStdString();
+    EXPECT_EQ(Contents(name), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reminder, ReminderUnusableStore, testing::ValuesIn(unusableStores),
+                         [](const testing::TestParamInfo<UnusableStore> &info) {
+                             return std::string(info.param.what);
+                         });
+
+TEST_F(Reminder, AChoiceThatCouldNotBeStoredIsStoredByALaterCloseOnceTheStoreCanBeUsed)
 {
     const QByteArray good = qgetenv("HARMONOVA_REGISTRY");
     {
@@ -218,16 +402,11 @@ TEST_F(Reminder, StaysOpenAndSaysSoWhenTheValueCannotBeStored)
     TFrmNoMidi reminder;
     reminder.show();
     QTest::mouseClick(reminder.RemindMe, Qt::LeftButton);
+    EXPECT_TRUE(reminder.close());
+    EXPECT_EQ(messages_.size(), 1);
 
-    EXPECT_FALSE(reminder.close());
-
-    EXPECT_TRUE(reminder.isVisible());
-    ASSERT_EQ(messages_.size(), 1);
-    EXPECT_TRUE(messages_[0].startsWith(QString::fromUtf8("Echec à la définition des données pour 'RemindMe'")))
-        << messages_[0].toStdString();
-
-    // Once the registry can be written again, the same choice is stored.
     qputenv("HARMONOVA_REGISTRY", good + ".second");
+    reminder.show();
     EXPECT_TRUE(reminder.close());
     EXPECT_FALSE(reminder.isVisible());
     EXPECT_EQ(Stored("RemindMe"), 0);

@@ -9,6 +9,7 @@
 
 #include "midi/ThreadUnit.h"
 #include "platform/MidiApi.h"
+#include "ui/MessageDlg.h"
 #include "ui/Midi_Setup.h"
 #include "ui/Pattern.h"
 #include "ui/ShapePiano.h"
@@ -21,8 +22,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -433,6 +437,93 @@ TEST_F(Program, QtsOwnDialogsSpeakTheLanguageOfTheProgramAndFollowItsChange)
     EXPECT_TRUE(comment.contains("Cancel")) << comment.join('|').toStdString();
     EXPECT_TRUE(file.contains("Save")) << file.join('|').toStdString();
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).filter(".hnv").isEmpty());
+}
+
+TEST_F(Program, AStartUpBackgroundThatCannotBeReadIsToldWhollyInTheProgramsLanguage)
+{
+    const QString garbage = QDir::toNativeSeparators(QStringLiteral(HN_FIXTURES_DIR "/x.jpg"));
+    const char *const reason = "Unsupported image format"; // the picture reader's own words
+    const struct {
+        int language;
+        QString says;
+    } cases[] = {
+        {1, "Cannot read the picture " + garbage + ": %1"},
+        {2, "Impossible de lire l'image " + garbage + " : %1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        Store("Language", c.language);
+        StoreText("Background", garbage);
+        errors.clear();
+        Start();
+        // Qt's catalogue, installed with the program's packages, says it in French.
+        const QString translated = QCoreApplication::translate("QImageReader", reason);
+        EXPECT_EQ(translated == QLatin1String(reason), c.language == 1) << translated.toStdString();
+        EXPECT_EQ(errors, QStringList{c.says.arg(translated)});
+        program.reset();
+    }
+}
+
+namespace {
+
+// The message boxes of the program as they are shown: where each stood and
+// what it said. Each is closed as soon as it is seen.
+class TBoxWatcher {
+public:
+    struct TBox {
+        QRect Place;
+        QString Text;
+    };
+    QList<TBox> Boxes;
+
+    TBoxWatcher()
+    {
+        ui::SetMessagePresenter({});
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            Boxes.append({box->frameGeometry(), box->text()});
+            box->accept();
+        });
+        FTimer.start();
+    }
+
+private:
+    QTimer FTimer;
+};
+
+int Distance(const QPoint &a, const QPoint &b)
+{
+    return (a - b).manhattanLength();
+}
+
+} // namespace
+
+TEST_F(Program, AMessageBoxShownBeforeTheMainWindowStandsInTheMiddleOfTheScreenLaterOnesOverTheMainWindow)
+{
+    StoreText("MidiIFOut", "Synth Out");
+    Store("RemindMe", 0);
+    TBoxWatcher watcher;
+    Start();
+    const QString told = "erreur OpenDevs(out): MIDI output Device Synth Out not installed";
+    ASSERT_EQ(watcher.Boxes.size(), 1);
+    EXPECT_EQ(watcher.Boxes[0].Text, told);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(Distance(watcher.Boxes[0].Place.center(), screen.center()), 2)
+        << "the box's middle " << watcher.Boxes[0].Place.center().x() << "," << watcher.Boxes[0].Place.center().y();
+
+    // Once the main window is on screen, a box of the hidden set-up dialog
+    // stands over it, wherever the user put it.
+    TFormMain &main = program->FormMain();
+    main.move(screen.topLeft() + QPoint(20, 10));
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    program->MidiSetup().OpenOutput();
+    ASSERT_EQ(watcher.Boxes.size(), 2);
+    EXPECT_EQ(watcher.Boxes[1].Text, told);
+    EXPECT_LE(Distance(watcher.Boxes[1].Place.center(), main.frameGeometry().center()), 2);
 }
 
 TEST_F(Program, PlaybackModesOfTheMainWindowReachTheOutput)
