@@ -212,6 +212,43 @@ TEST_F(AnalyserMidi, InputGoesToTheNewestWindowStillOpenAndStopsWithTheLast)
     EXPECT_EQ(Sent().size(), 3);
 }
 
+// Three windows open: what the keyboard plays into the newest shows in all
+// of them, and each window that takes the input over as a newer one closes
+// names what is held at once, without waiting for the next note.
+TEST_F(AnalyserMidi, EveryWindowShowsWhatIsPlayedAndTheOneTakingOverNamesItAtOnce)
+{
+    TFormAnalyse *b = NewWindow();
+    TFormAnalyse *c = NewWindow();
+    Play(NoteOn(60, 100), 1);
+    Play(NoteOn(64, 100), 2);
+    Play(NoteOn(67, 100), 3);
+    EXPECT_EQ(c->TntLabel1->text(), "CMajor");
+    for (TFormAnalyse *window : {a, b, c})
+        EXPECT_EQ(ShownHeld(window), QList<int>({37, 41, 44}));
+    EXPECT_TRUE(b->TntLabel1->text().isEmpty()); // the input is not on it yet
+
+    Click(KeyOf(c, 13)); // a C two octaves down, by a click
+    c->close();
+    EXPECT_EQ(FormAnalyse, b);
+    EXPECT_EQ(b->TntLabel1->text(), "CMajor");
+    EXPECT_EQ(b->TntLabel2->text(), " C CMaj");
+
+    // The keyboard lets E go; the click holds its C still.
+    Play(NoteOn(64, 0), 4);
+    EXPECT_EQ(b->TntLabel1->text(), "CPower chord");
+    b->close();
+    EXPECT_EQ(FormAnalyse, a);
+    EXPECT_EQ(a->TntLabel1->text(), "CPower chord");
+    for (TFormAnalyse *window : {a, b, c})
+        EXPECT_EQ(ShownHeld(window), QList<int>({13, 37, 44}));
+    EXPECT_EQ(HeldKeys(), QList<int>({13, 37, 44}));
+
+    Play(NoteOn(63, 100), 5);
+    EXPECT_EQ(a->TntLabel1->text(), "Cminor");
+    EXPECT_EQ(a->LedIn->brushColor(), Red);
+    EXPECT_EQ(Sent(), QStringList({"90 3C 64", "90 40 64", "90 43 64", "90 40 00", "90 3F 64"}));
+}
+
 // A musician hears what they play through the program at once, however
 // busy its windows are: the echo of a note leaves as the note arrives, also
 // after the output was opened anew, and the window shows the note once it
