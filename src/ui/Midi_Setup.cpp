@@ -831,7 +831,7 @@ void TFrmMidiSetup::HandleInputEvent(const TMyMidiEvent &event)
     ShowAnalyserKey(index);
     FormAnalyse->LedIn->setBrushColor(TFormAnalyse::LampLitColor);
     FormAnalyse->EnableTimer1();
-    FormAnalyse->RecogniseChord();
+    RecogniseOnOpenAnalysers();
 }
 
 // ---------------------------------------------------------------------------

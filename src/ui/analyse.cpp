@@ -156,6 +156,13 @@ void ShowAnalyserKey(int index)
         window->ShowKeyHeld(index);
 }
 
+void RecogniseOnOpenAnalysers()
+{
+    for (TFormAnalyse *window : Analysers)
+        if (window->FOpen)
+            window->RecogniseChord();
+}
+
 void SwitchOffAnalyserNotes()
 {
     for (TFormAnalyse *window : Analysers)

@@ -10,8 +10,9 @@
 // key clicked in any window, or played on a MIDI keyboard, shows held or
 // released in all of them, and a new window opens showing what is held.
 //
-// The MIDI input acts on the newest window still open; a window that takes
-// it over names what is held at once. Each window switches off the notes it
+// The MIDI input acts on the newest window still open, and every open window
+// names what it plays; a window that takes the input over names what is held
+// at once. Each window switches off the notes it
 // played before it plays others and when it closes.
 #include <QString>
 #include <QWidget>
@@ -112,6 +113,7 @@ protected:
 
 private:
     friend void ShowAnalyserKey(int index);
+    friend void RecogniseOnOpenAnalysers();
 
     void CreateComponents();
     void CreateKeyboard();
@@ -160,6 +162,10 @@ void SwitchOffAnalyserNotes();
 // Pressed flag says, on every analysis window; under the mouse a key keeps
 // that colour when the mouse leaves it.
 void ShowAnalyserKey(int index);
+
+// After a note from the MIDI input: every open analysis window names what is
+// held, as each of them shows it.
+void RecogniseOnOpenAnalysers();
 
 // One more, or one fewer, held key of pitch class pc (0 = C). A count that
 // a release would take below zero stays at zero: a stray release (a note-off
