@@ -851,24 +851,23 @@ void TFrmMidiSetup::HandleInputEvent(const TMyMidiEvent &event)
     // Beyond the window's four octaves.
     if (octave < 2 || octave > 5)
         return;
-    TKeyEntry &key = AnalyserKeys[(octave - 2) * 12 + pc];
+    const int index = (octave - 2) * 12 + pc;
+    TKeyEntry &key = AnalyserKeys[index];
     if (!key.Key)
         return;
-    if (pressed) {
-        ShowAnalyserKey(key.Key, TFormAnalyse::PressedKeyColor);
-        key.Pressed = true;
+    if (pressed)
         CountHeldKey(pc);
-    } else {
-        // The key's own released colour, white or black, under letter and
-        // solfège names alike (judging by the length of the note's name
-        // would turn every key black under solfège names).
-        ShowAnalyserKey(key.Key, key.Key->OnClickUnselectColor());
-        key.Pressed = false;
+    else
         UncountHeldKey(pc);
-    }
+    key.Pressed = pressed;
+    // Every analysis window shows it; a released key takes its own colour,
+    // white or black, under letter and solfège names alike (judging by the
+    // length of the note's name would turn every key black under solfège
+    // names).
+    ShowAnalyserKey(index);
     FormAnalyse->LedIn->setBrushColor(TFormAnalyse::LampLitColor);
     FormAnalyse->EnableTimer1();
-    FormAnalyse->RecogniseChord();
+    RecogniseOnOpenAnalysers();
 }
 
 // ---------------------------------------------------------------------------

@@ -23,12 +23,14 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <exception>
 
 TFormAnalyse *FormAnalyse = nullptr;
@@ -88,6 +90,19 @@ QString KeyName(int n)
 
 constexpr int AnalyserHelpContext = 51;
 
+// A new window opens this far down and to the right of an analysis window
+// it would otherwise cover, so that its caption shows under the new one's.
+constexpr QPoint CascadeStep(30, 30);
+
+// The newest analysis window other than the given one, if there is one.
+const TFormAnalyse *NewestOtherAnalyser(const TFormAnalyse *window)
+{
+    for (auto it = Analysers.rbegin(); it != Analysers.rend(); ++it)
+        if (*it != window)
+            return *it;
+    return nullptr;
+}
+
 // The panel's colours, as on the main window: light engraving on dark metal.
 const QColor Engraving(0xea, 0xdf, 0xc2);
 const QColor ButtonMetal(0x3a, 0x3b, 0x41);
@@ -135,9 +150,17 @@ void ShowResult(QLabel *label, const QString &text)
 // ---------------------------------------------------------------------------
 // Held keys
 
-void ShowAnalyserKey(TShapePiano *key, uint32_t color)
+void ShowAnalyserKey(int index)
 {
-    key->setBrushColor(color);
+    for (TFormAnalyse *window : Analysers)
+        window->ShowKeyHeld(index);
+}
+
+void RecogniseOnOpenAnalysers()
+{
+    for (TFormAnalyse *window : Analysers)
+        if (window->FOpen)
+            window->RecogniseChord();
 }
 
 void SwitchOffAnalyserNotes()
@@ -213,6 +236,7 @@ TFormAnalyse::TFormAnalyse(QWidget *owner) : QWidget(owner, Qt::Tool)
     ui::InstallHelpKey(this, AnalyserHelpContext);
 
     PlaceOverOwner();
+    StepClearOfOtherAnalysers();
 
     // The MIDI input and the menu reach the newest window from its creation on.
     FormAnalyse = this;
@@ -246,6 +270,39 @@ void TFormAnalyse::PlaceOverOwner()
         return;
     const QRect frame = owner->frameGeometry();
     move(frame.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TFormAnalyse::StepClearOfOtherAnalysers()
+{
+    const auto taken = [](QPoint at) {
+        return std::any_of(Analysers.begin(), Analysers.end(), [at](const TFormAnalyse *window) {
+            const QPoint offset = window->pos() - at;
+            return window->isVisible() && std::abs(offset.x()) < CascadeStep.x() &&
+                   std::abs(offset.y()) < CascadeStep.y();
+        });
+    };
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    const auto fits = [&](QPoint at) { return !room.isValid() || room.contains(QRect(at, size())); };
+
+    // Down the cascade from where the window would open, to the first place
+    // no open window takes. Once that cascade would leave the screen, down
+    // further ones from the screen's top, each a step more to the right;
+    // their places never lie within a step of one another. With the whole
+    // screen taken the window stays where it would open.
+    for (int cascade = 0;; ++cascade) {
+        const QPoint start = cascade == 0 ? pos() : room.topLeft() + QPoint((cascade - 1) * CascadeStep.x(), 0);
+        if (cascade > 0 && (!room.isValid() || !fits(start)))
+            return;
+        for (QPoint at = start;; at += CascadeStep) {
+            if (!taken(at)) {
+                move(at);
+                return;
+            }
+            if (!fits(at + CascadeStep))
+                break;
+        }
+    }
 }
 
 void TFormAnalyse::CreateComponents()
@@ -328,6 +385,7 @@ void TFormAnalyse::CreateKeyboard()
 
     for (const TKeyPlace &place : places) {
         auto *key = new TShapePiano(Panel3);
+        FKeys[place.key - 1] = key;
         key->setObjectName(QString::fromLatin1(KeyNamePrefix) + QString::number(place.key));
         key->setGeometry(place.rect);
         key->setShape(place.shape);
@@ -390,9 +448,13 @@ void TFormAnalyse::ConnectEvents()
 void TFormAnalyse::FormCreate()
 {
     BindAnalyserKeys();
+    // The keys held before the window came still count: it shows them held,
+    // and a click on one of them lets it go, as in the other windows.
+    ShowHeldKeysAs(NewestOtherAnalyser(this));
     ApplyLanguage();
     FOpen = true;
     model::AnalyserOpen = true;
+    RecogniseChord();
     if (FrmMidiSetup)
         FrmMidiSetup->UpdateThru();
     // What a keyboard sent while no analysis window was open still waits in
@@ -434,18 +496,11 @@ void TFormAnalyse::HandInputToNewestOpen()
 void TFormAnalyse::TakeOverInput()
 {
     FormAnalyse = this;
-    for (int n = 1; n <= 48; ++n) {
-        TKeyEntry &entry = AnalyserKeys[n - 1];
-        entry.Key = findChild<TShapePiano *>(KeyName(n));
-        if (!entry.Key)
-            continue;
-        if (entry.Pressed) {
-            ShowAnalyserKey(entry.Key, PressedKeyColor);
-        } else {
-            ShowAnalyserKey(entry.Key, entry.Key->OnClickUnselectColor());
-            entry.Key->setValue(false);
-        }
-    }
+    // Its keys already show what is held; its labels name it now rather
+    // than at the next note played.
+    for (int n = 1; n <= 48; ++n)
+        AnalyserKeys[n - 1].Key = FKeys[n - 1];
+    RecogniseChord();
 }
 
 void TFormAnalyse::closeEvent(QCloseEvent *event)
@@ -538,16 +593,37 @@ void TFormAnalyse::AnalyserKeyToggled(TShapePiano *Key)
 {
     const int n = Key->objectName().mid(int(sizeof KeyNamePrefix) - 1).toInt();
     const int pc = Key->Tag() - 1;
-    // The entry may belong to a newer window than the key clicked: the
-    // newest window's key decides, as for every other use of the table.
+    if (n < 1 || n > 48 || pc < 0 || pc > 11)
+        return;
+    // The key clicked decides, in whichever window it lies; the same key of
+    // every other window then shows what it shows.
+    const bool held = Key->Value();
     TKeyEntry &entry = AnalyserKeys[n - 1];
-    if (entry.Key && entry.Key->Value()) {
+    if (held)
         CountHeldKey(pc);
-        entry.Pressed = true;
-    } else {
+    else
         UncountHeldKey(pc);
-        entry.Pressed = false;
-    }
+    entry.Pressed = held;
+    for (TFormAnalyse *window : Analysers)
+        window->ShowKeyAs(n - 1, held);
+}
+
+void TFormAnalyse::ShowKeyHeld(int index)
+{
+    TShapePiano *key = FKeys[index];
+    key->setBrushColor(AnalyserKeys[index].Pressed ? PressedKeyColor : key->OnClickUnselectColor());
+}
+
+void TFormAnalyse::ShowKeyAs(int index, bool value)
+{
+    FKeys[index]->setValue(value);
+    ShowKeyHeld(index);
+}
+
+void TFormAnalyse::ShowHeldKeysAs(const TFormAnalyse *other)
+{
+    for (int index = 0; index < 48; ++index)
+        ShowKeyAs(index, other && other->FKeys[index]->Value());
 }
 
 void TFormAnalyse::PlayHeldKeys()
@@ -579,14 +655,16 @@ void TFormAnalyse::SwitchOffPlayedKeys()
 
 void TFormAnalyse::ReleaseAnalyserKeys()
 {
-    for (TKeyEntry &entry : AnalyserKeys) {
-        if (!entry.Pressed)
-            continue;
-        entry.Pressed = false;
-        if (entry.Key) {
-            ShowAnalyserKey(entry.Key, entry.Key->OnClickUnselectColor());
-            entry.Key->setValue(false);
-        }
+    // Every window lets its keys go, also a key still switched on by a click
+    // that a MIDI note-off let go since, so that no click afterwards seems
+    // to do nothing. A key already released is left alone: under the mouse
+    // it keeps its hover colour.
+    for (int index = 0; index < 48; ++index) {
+        const bool wasPressed = AnalyserKeys[index].Pressed;
+        AnalyserKeys[index].Pressed = false;
+        for (TFormAnalyse *window : Analysers)
+            if (wasPressed || window->FKeys[index]->Value())
+                window->ShowKeyAs(index, false);
     }
     model::PitchClassCounts.fill(0);
 }

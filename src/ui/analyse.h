@@ -6,14 +6,18 @@
 // held pitch classes and plays the held keys on the MIDI output.
 //
 // The held keys (AnalyserKeys' Pressed flags and PitchClassCounts) belong to
-// the program, not to a window: a new window starts with its keys shown
-// released while earlier held keys still count until Escape or Clear.
+// the program, not to a window, so every analysis window shows them alike: a
+// key clicked in any window, or played on a MIDI keyboard, shows held or
+// released in all of them, and a new window opens showing what is held.
 //
-// The MIDI input acts on the newest window still open. Each window switches
-// off the notes it played before it plays others and when it closes.
+// The MIDI input acts on the newest window still open, and every open window
+// names what it plays; a window that takes the input over names what is held
+// at once. Each window switches off the notes it
+// played before it plays others and when it closes.
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -79,7 +83,8 @@ public:
     void Timer1Timer();
 
     void BindAnalyserKeys();
-    // The key has already toggled its Value and colour.
+    // The key has already toggled its Value and colour; the key of every
+    // other window follows it.
     void AnalyserKeyToggled(TShapePiano *Key);
     // The caller makes sure the output is open. What the window played
     // before is switched off first.
@@ -87,7 +92,8 @@ public:
     // Note-offs for what the window still sounds, as each note went out, when
     // the output is open.
     void SwitchOffPlayedKeys();
-    // Releases the held keys; the result labels keep what they show.
+    // Releases the held keys, in every window; the result labels keep what
+    // they show.
     void ReleaseAnalyserKeys();
     void ApplyLanguage();
 
@@ -106,15 +112,27 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    friend void ShowAnalyserKey(int index);
+    friend void RecogniseOnOpenAnalysers();
+
     void CreateComponents();
     void CreateKeyboard();
     void StyleComponents();
     void ConnectEvents();
     void PlaceOverOwner();
+    // Moves the window off the open analysis windows it would hide, down and
+    // to the right of the one under it, as a cascade.
+    void StepClearOfOtherAnalysers();
+    // The key shows held or released as AnalyserKeys says.
+    void ShowKeyHeld(int index);
+    // The key takes the click state and the colour of the other windows'.
+    void ShowKeyAs(int index, bool value);
+    // The keys show what is held, as the given window shows it.
+    void ShowHeldKeysAs(const TFormAnalyse *other);
     // Hands the events that waited for a window to the MIDI input handler.
     void TakeWaitingInput();
-    // Makes this window the one the MIDI input acts on, its keys showing the
-    // keys the program holds.
+    // Makes this window the one the MIDI input acts on; its labels name what
+    // is held.
     void TakeOverInput();
     // After a window closed or went: the input goes to the newest window
     // still open, and the analysis ends only with the last one.
@@ -125,6 +143,7 @@ private:
         int note;
     };
 
+    std::array<TShapePiano *, 48> FKeys{}; // ShapePiano1 to ShapePiano48
     QString FNamesText;
     QString FSymbolsText;
     bool FOpen = false;
@@ -139,13 +158,17 @@ extern TFormAnalyse *FormAnalyse;
 // The program's end: every analysis window switches off what it sounds.
 void SwitchOffAnalyserNotes();
 
-// Shows a key pressed or released in the given colour; under the mouse the
-// key keeps that colour when the mouse leaves it.
-void ShowAnalyserKey(TShapePiano *key, uint32_t color);
+// Shows entry index (0 to 47) of AnalyserKeys held or released, as its
+// Pressed flag says, on every analysis window; under the mouse a key keeps
+// that colour when the mouse leaves it.
+void ShowAnalyserKey(int index);
+
+// After a note from the MIDI input: every open analysis window names what is
+// held, as each of them shows it.
+void RecogniseOnOpenAnalysers();
 
 // One more, or one fewer, held key of pitch class pc (0 = C). A count that
 // a release would take below zero stays at zero: a stray release (a note-off
-// for a key never pressed, or a click on an older window's key that Escape
-// already released) must not make later chords unrecognisable.
+// for a key never pressed) must not make later chords unrecognisable.
 void CountHeldKey(int pc);
 void UncountHeldKey(int pc);

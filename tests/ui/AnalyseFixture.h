@@ -82,6 +82,56 @@ protected:
         return key;
     }
 
+    // The keys a window shows held: in the held colour, all others in their
+    // own released colour (anything else is reported as a fault).
+    static QList<int> ShownHeld(const TFormAnalyse *window)
+    {
+        QList<int> keys;
+        for (int n = 1; n <= 48; ++n) {
+            const TShapePiano *key = KeyOf(window, n);
+            if (key->brushColor() == Green)
+                keys << n;
+            else
+                EXPECT_EQ(key->brushColor(), key->OnClickUnselectColor()) << "key " << n;
+        }
+        return keys;
+    }
+
+    // Each window shows exactly the held keys, each of them switched on so
+    // that a click lets it go, and the counts are those of the held keys.
+    static void ExpectEveryWindowShows(const std::vector<TFormAnalyse *> &shown, const QList<int> &held)
+    {
+        EXPECT_EQ(HeldKeys(), held);
+        QList<int> counts(12, 0);
+        for (const int n : held)
+            ++counts[(n - 1) % 12];
+        EXPECT_EQ(Counts(), counts);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "window " << i);
+            EXPECT_EQ(ShownHeld(shown[i]), held);
+            for (int n = 1; n <= 48; ++n)
+                EXPECT_EQ(KeyOf(shown[i], n)->Value(), held.contains(n)) << "key " << n;
+        }
+    }
+
+    // The note-ons Find the chord sends for the held keys, lowest first.
+    static QStringList NoteOnsOf(const QList<int> &held)
+    {
+        QStringList messages;
+        for (const int n : held)
+            messages << Hex({uint8_t(0x90 + model::MidiChannel), uint8_t(n + 35 + model::Detune), 0x40});
+        return messages;
+    }
+
+    static QStringList NoteOnsSent()
+    {
+        QStringList noteOns;
+        for (const QString &message : Sent())
+            if (message.startsWith('9'))
+                noteOns << message;
+        return noteOns;
+    }
+
     static QList<int> HeldKeys()
     {
         QList<int> keys;

@@ -212,6 +212,49 @@ TEST_F(AnalyserMidi, InputGoesToTheNewestWindowStillOpenAndStopsWithTheLast)
     EXPECT_EQ(Sent().size(), 3);
 }
 
+// Three windows open: what the keyboard plays into the newest shows and is
+// named in all of them, and each window that takes the input over as a
+// newer one closes names what is held at once, with what was clicked in the
+// closed one, without waiting for the next note.
+TEST_F(AnalyserMidi, EveryWindowShowsWhatIsPlayedAndTheOneTakingOverNamesItAtOnce)
+{
+    TFormAnalyse *b = NewWindow();
+    TFormAnalyse *c = NewWindow();
+    Play(NoteOn(60, 100), 1);
+    Play(NoteOn(64, 100), 2);
+    Play(NoteOn(67, 100), 3);
+    for (TFormAnalyse *window : {a, b, c}) {
+        EXPECT_EQ(ShownHeld(window), QList<int>({37, 41, 44}));
+        EXPECT_EQ(window->TntLabel1->text(), "CMajor");
+    }
+    EXPECT_EQ(c->LedIn->brushColor(), Red);
+    EXPECT_EQ(b->LedIn->brushColor(), TLamp::OffColor());
+
+    Click(KeyOf(c, 23)); // B flat, by a click: nothing is named yet
+    EXPECT_EQ(b->TntLabel1->text(), "CMajor");
+    c->close();
+    EXPECT_EQ(FormAnalyse, b);
+    EXPECT_EQ(b->TntLabel1->text(), "C7th");
+    EXPECT_EQ(b->TntLabel2->text(), " C7");
+
+    Click(KeyOf(b, 23));
+    Click(KeyOf(b, 13)); // a C two octaves down
+    b->close();
+    EXPECT_EQ(FormAnalyse, a);
+    EXPECT_EQ(a->TntLabel1->text(), "CMajor");
+    for (TFormAnalyse *window : {a, b, c})
+        EXPECT_EQ(ShownHeld(window), QList<int>({13, 37, 41, 44}));
+
+    // The keyboard lets E go; the click holds its C still.
+    Play(NoteOn(64, 0), 4);
+    EXPECT_EQ(a->TntLabel1->text(), "CPower chord");
+    EXPECT_EQ(a->LedIn->brushColor(), Red);
+    for (TFormAnalyse *window : {a, b, c})
+        EXPECT_EQ(ShownHeld(window), QList<int>({13, 37, 44}));
+    EXPECT_EQ(HeldKeys(), QList<int>({13, 37, 44}));
+    EXPECT_EQ(Sent(), QStringList({"90 3C 64", "90 40 64", "90 43 64", "90 40 00"}));
+}
+
 // A musician hears what they play through the program at once, however
 // busy its windows are: the echo of a note leaves as the note arrives, also
 // after the output was opened anew, and the window shows the note once it

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 
@@ -384,7 +385,9 @@ TEST_F(Analyser, TheMenuEntryShowsANewWindowEachTimeWithoutWaiting)
     EXPECT_TRUE(first->isHidden());
 }
 
-TEST_F(Analyser, ANewWindowTakesOverTheKeysButTheHeldKeysStayUntilCleared)
+// Keys held in a window that was closed still count in the next one: the new
+// window shows them held and names them, and a click there lets one go.
+TEST_F(Analyser, ANewWindowShowsTheKeysStillHeldAndNamesThem)
 {
     OpenWindow();
     ClickKeys({13, 17, 20});
@@ -397,15 +400,132 @@ TEST_F(Analyser, ANewWindowTakesOverTheKeysButTheHeldKeysStayUntilCleared)
     EXPECT_TRUE(model::AnalyserOpen);
     for (int n = 1; n <= 48; ++n)
         EXPECT_EQ(AnalyserKeys[n - 1].Key, KeyOf(second, n)) << n;
-    EXPECT_EQ(KeyOf(second, 13)->brushColor(), Ivory);
-    // The earlier keys still count, and are still played.
-    second->BtnChord->click();
+    ExpectEveryWindowShows({a, second}, {13, 17, 20});
     EXPECT_EQ(second->TntLabel1->text(), "CMajor");
+    second->BtnChord->click();
     EXPECT_EQ(Sent(), QStringList({"91 30 40", "91 34 40", "91 37 40"}));
 
-    second->BtnClear->click();
+    Click(KeyOf(second, 17));
+    ExpectEveryWindowShows({a, second}, {13, 20});
     second->BtnChord->click();
+    EXPECT_EQ(second->TntLabel1->text(), "CPower chord");
+
+    Click(second->BtnClear);
+    ExpectEveryWindowShows({a, second}, {});
     EXPECT_TRUE(second->TntLabel1->text().isEmpty());
+}
+
+// Two windows open at once: C, E and G held in the first, then D clicked in
+// the second. The second shows all four keys and names exactly them, and
+// plays them.
+TEST_F(Analyser, ASecondWindowOpenBesideTheFirstShowsAndNamesEveryHeldKey)
+{
+    OpenWindow();
+    ClickKeys({13, 17, 20});
+    TFormAnalyse *second = NewWindow();
+    ExpectEveryWindowShows({a, second}, {13, 17, 20});
+    Click(KeyOf(second, 15));
+    ExpectEveryWindowShows({a, second}, {13, 15, 17, 20});
+    QTest::keyClick(second, Qt::Key_Space);
+    EXPECT_EQ(second->TntLabel1->text(), "Cadd 9th <OR> G6th sus 4th");
+    EXPECT_EQ(Sent(), NoteOnsOf({13, 15, 17, 20}));
+}
+
+// A click counts in whichever open window it lands, not only in the newest;
+// Find the chord in the oldest window names and plays what was clicked in
+// all three, and lights that window's lamp.
+TEST_F(Analyser, AClickInAnyOpenWindowCounts)
+{
+    OpenWindow();
+    TFormAnalyse *middle = NewWindow();
+    TFormAnalyse *newest = NewWindow();
+    Click(KeyOf(a, 13));
+    Click(KeyOf(middle, 17));
+    Click(KeyOf(newest, 20));
+    ExpectEveryWindowShows({a, middle, newest}, {13, 17, 20});
+
+    Click(a->BtnChord);
+    EXPECT_EQ(a->TntLabel1->text(), "CMajor");
+    EXPECT_EQ(Sent(), NoteOnsOf({13, 17, 20}));
+    EXPECT_EQ(a->LedOut->brushColor(), Red);
+    EXPECT_EQ(newest->LedOut->brushColor(), TLamp::OffColor());
+    EXPECT_TRUE(newest->TntLabel1->text().isEmpty());
+}
+
+// What a person does with three windows open: the same key clicked in one
+// window after another, chords found in each, Escape and Clear in one of
+// them, a window closed and another opened. After every step each window
+// shows exactly the held keys, and Find the chord names and plays exactly
+// them in the window it is pressed in.
+TEST_F(Analyser, ClicksAcrossThreeWindowsAlwaysShowNameAndPlayExactlyTheHeldKeys)
+{
+    enum Action { ClickKey, Find, Escape, Clear, CloseIt, OpenAnother };
+    struct Step {
+        int window; // by order of opening
+        Action action;
+        int key;                     // ClickKey
+        QList<int> held;             // afterwards
+        const char *names = nullptr; // Find
+    };
+    const Step steps[] = {
+        {0, ClickKey, 13, {13}},
+        {1, ClickKey, 13, {}},
+        {2, ClickKey, 13, {13}},
+        {2, ClickKey, 13, {}},
+        {0, ClickKey, 13, {13}},
+        {1, ClickKey, 17, {13, 17}},
+        {2, ClickKey, 20, {13, 17, 20}},
+        {0, Find, 0, {13, 17, 20}, "CMajor"},
+        {1, Find, 0, {13, 17, 20}, "CMajor"},
+        {0, ClickKey, 17, {13, 20}},
+        {2, ClickKey, 16, {13, 16, 20}},
+        {1, Find, 0, {13, 16, 20}, "Cminor"},
+        {2, ClickKey, 37, {13, 16, 20, 37}},
+        {0, Find, 0, {13, 16, 20, 37}, "Cminor"},
+        {1, Escape, 0, {}},
+        {0, Find, 0, {}, ""},
+        {2, ClickKey, 20, {20}},
+        {1, CloseIt, 0, {20}},
+        {0, OpenAnother, 0, {20}},
+        {3, ClickKey, 13, {13, 20}},
+        {0, ClickKey, 13, {20}},
+        {2, ClickKey, 13, {13, 20}},
+        {3, Find, 0, {13, 20}, "CPower chord"},
+        {3, Clear, 0, {}},
+        {2, Find, 0, {}, ""},
+    };
+    OpenWindow();
+    std::vector<TFormAnalyse *> all = {a, NewWindow(), NewWindow()};
+    int number = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << ++number);
+        TFormAnalyse *window = all[step.window];
+        platform::loopback::ClearSent();
+        switch (step.action) {
+        case ClickKey:
+            Click(KeyOf(window, step.key));
+            break;
+        case Find:
+            QTest::keyClick(window, Qt::Key_Space);
+            EXPECT_EQ(window->TntLabel1->text(), QString::fromLatin1(step.names));
+            EXPECT_EQ(NoteOnsSent(), NoteOnsOf(step.held));
+            break;
+        case Escape:
+            QTest::keyClick(window, Qt::Key_Escape);
+            break;
+        case Clear:
+            Click(window->BtnClear);
+            EXPECT_TRUE(window->TntLabel1->text().isEmpty());
+            break;
+        case CloseIt:
+            window->close();
+            break;
+        case OpenAnother:
+            all.push_back(NewWindow());
+            break;
+        }
+        ExpectEveryWindowShows(all, step.held);
+    }
 }
 
 TEST_F(Analyser, ClosingEitherOfTwoOpenWindowsLeavesTheAnalysisToTheOtherUntilItClosesToo)
@@ -428,28 +548,31 @@ TEST_F(Analyser, ClosingEitherOfTwoOpenWindowsLeavesTheAnalysisToTheOtherUntilIt
     }
 }
 
-// The older window shows the keys held when the input comes back to it: a key
-// it showed held that was let go meanwhile is shown released, and a click
-// then holds it again rather than counting it out.
-TEST_F(Analyser, AWindowThatTakesTheInputBackShowsTheKeysHeldThen)
+// The older window shows and names the keys held when the input comes back
+// to it, at once: a key it showed held that was let go meanwhile shows
+// released, and a click then holds it again rather than counting it out.
+TEST_F(Analyser, AWindowThatTakesTheInputBackShowsAndNamesTheKeysHeldThen)
 {
     OpenWindow();
     TFormAnalyse *older = a;
-    ClickKeys({13, 17}, older);
+    ClickKeys({13, 17, 20}, older);
+    older->BtnChord->click();
+    ASSERT_EQ(older->TntLabel1->text(), "CMajor");
     TFormAnalyse *newer = NewWindow();
     QTest::keyClick(newer, Qt::Key_Escape);
-    ClickKeys({20}, newer);
+    ClickKeys({8, 13, 16}, newer); // C minor, with the G below the C
     newer->close();
 
-    EXPECT_EQ(KeyOf(older, 13)->brushColor(), Ivory);
-    EXPECT_FALSE(KeyOf(older, 13)->Value());
-    EXPECT_EQ(KeyOf(older, 17)->brushColor(), Ivory);
-    EXPECT_EQ(KeyOf(older, 20)->brushColor(), Green);
-    ClickKeys({13}, older);
-    EXPECT_EQ(HeldKeys(), QList<int>({13, 20}));
-    EXPECT_EQ(Counts(), CountsOf({0, 7}));
+    EXPECT_EQ(FormAnalyse, older);
+    ExpectEveryWindowShows({older, newer}, {8, 13, 16});
+    EXPECT_EQ(older->TntLabel1->text(), "Cminor");
+    EXPECT_EQ(older->TntLabel2->text(), " Cm");
+    ClickKeys({20}, older);
+    ExpectEveryWindowShows({older, newer}, {8, 13, 16, 20});
+    platform::loopback::ClearSent();
     older->BtnChord->click();
-    EXPECT_EQ(older->TntLabel1->text(), "CPower chord");
+    EXPECT_EQ(older->TntLabel1->text(), "Cminor");
+    EXPECT_EQ(NoteOnsSent(), NoteOnsOf({8, 13, 16, 20}));
 }
 
 // A sustained sound rings until its note-off comes: what Find the chord
@@ -480,22 +603,73 @@ TEST_F(Analyser, WhatFindTheChordPlayedIsSwitchedOffBeforeTheNextChordAndWhenThe
     EXPECT_EQ(Sent().size(), 3);
 }
 
-// A click on an older window's key that Escape in the newer one already
-// released counts that key out once more. The count stays at zero, so the
-// chord held afterwards is still found.
-TEST_F(Analyser, AStrayClickReleaseNeverTakesACountBelowZero)
+// Escape in one window lets the keys go in every window, so a click on an
+// older window's key afterwards holds it again.
+TEST_F(Analyser, EscapeInOneWindowLetsTheKeysGoInEveryWindow)
 {
     OpenWindow();
     TFormAnalyse *older = a;
     ClickKeys({13}, older);
     TFormAnalyse *newer = NewWindow();
     QTest::keyClick(newer, Qt::Key_Escape);
+    ExpectEveryWindowShows({older, newer}, {});
     ClickKeys({13}, older);
-    EXPECT_EQ(Counts(), CountsOf({}));
+    ExpectEveryWindowShows({older, newer}, {13});
 
-    ClickKeys({13, 17, 20}, newer);
+    ClickKeys({17, 20}, newer);
     newer->BtnChord->click();
     EXPECT_EQ(newer->TntLabel1->text(), "CMajor");
+    older->BtnChord->click();
+    EXPECT_EQ(older->TntLabel1->text(), "CMajor");
+}
+
+// A new window opens where the user sees it beside the open ones: never
+// over an open analysis window, but down and to the right of the one it
+// would cover, and on the screen.
+TEST_F(Analyser, EachNewWindowOpensOffsetFromTheOneUnderIt)
+{
+    OpenProgram(false);
+    // Near the screen's top left, with room for a cascade of three.
+    w->move(40, 40);
+    w->show();
+    QList<TFormAnalyse *> opened;
+    for (int i = 0; i < 3; ++i) {
+        w->mnuChordanalysis->trigger();
+        opened << FormAnalyse;
+    }
+    const QRect screen = w->screen()->availableGeometry();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(screen.contains(opened[i]->frameGeometry())) << opened[i]->frameGeometry().x();
+        if (i == 0)
+            continue;
+        const QPoint step = opened[i]->pos() - opened[i - 1]->pos();
+        EXPECT_GE(step.x(), 16);
+        EXPECT_GE(step.y(), 16);
+        EXPECT_LE(step.manhattanLength(), 100);
+    }
+
+    // With the middle one closed, the next takes its place, clear of the
+    // two still open.
+    opened[1]->close();
+    w->mnuChordanalysis->trigger();
+    EXPECT_EQ(FormAnalyse->pos(), opened[1]->pos());
+
+    // A cascade that would leave the screen starts again at its top, still
+    // clear of every open window: this screen, 800 pixels wide, has room
+    // for eight windows so.
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(testing::Message() << "window " << i + 4);
+        const QList<TFormAnalyse *> before = w->findChildren<TFormAnalyse *>();
+        w->mnuChordanalysis->trigger();
+        EXPECT_TRUE(screen.contains(FormAnalyse->geometry()));
+        for (const TFormAnalyse *open : before) {
+            if (!open->isVisible())
+                continue;
+            const QPoint apart = FormAnalyse->pos() - open->pos();
+            EXPECT_TRUE(std::abs(apart.x()) >= 16 || std::abs(apart.y()) >= 16) << apart.x() << ", " << apart.y();
+        }
+    }
 }
 
 } // namespace
