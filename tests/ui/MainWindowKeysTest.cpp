@@ -169,7 +169,9 @@ protected:
     }
 };
 
-// Where the focus is before the layout changes.
+// Where the user puts the focus before the layout changes; Nothing leaves
+// it where the window put it when it opened (the chord combo box in the
+// compact layout, no control in the full one).
 enum class TFocus { Nothing, ComboChord, ComboScales, ChordRoot, ChordName, Scales };
 
 struct LayoutCase {
@@ -204,6 +206,7 @@ protected:
         };
         switch (focus) {
         case TFocus::Nothing:
+            NotesOn();
             return;
         case TFocus::ComboChord:
             choose(main.ComboChord, minor);
@@ -257,7 +260,7 @@ TEST_P(MainKeysAfterLayoutChanges, ActAsTheWindowsAfterEachSwitchBothWays)
 INSTANTIATE_TEST_SUITE_P(MainKeys, MainKeysAfterLayoutChanges,
                          testing::Values(LayoutCase{"CompactWithTheChordComboFocused", true, false, TFocus::ComboChord},
                                          LayoutCase{"CompactWithTheScaleComboFocused", true, true, TFocus::ComboScales},
-                                         LayoutCase{"CompactWithNothingFocused", true, false, TFocus::Nothing},
+                                         LayoutCase{"CompactAsItOpens", true, false, TFocus::Nothing},
                                          LayoutCase{"FullWithTheRootListFocused", false, false, TFocus::ChordRoot},
                                          LayoutCase{"FullWithTheChordListFocused", false, false, TFocus::ChordName},
                                          LayoutCase{"FullWithTheScaleListFocused", false, true, TFocus::Scales}),
