@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,8 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -353,6 +356,30 @@ void TOwnerDrawList::mouseReleaseEvent(QMouseEvent *event)
     if (!line.isValid())
         return;
     setCurrentRow(line.row());
+    emit OnClick();
+}
+
+void TOwnerDrawList::keyPressEvent(QKeyEvent *event)
+{
+    static constexpr std::pair<int, CursorAction> Moves[] = {
+        {Qt::Key_Up, MoveUp},         {Qt::Key_Down, MoveDown},
+        {Qt::Key_PageUp, MovePageUp}, {Qt::Key_PageDown, MovePageDown},
+        {Qt::Key_Home, MoveHome},     {Qt::Key_End, MoveEnd},
+    };
+    const auto move =
+        std::find_if(std::begin(Moves), std::end(Moves), [event](const auto &m) { return m.first == event->key(); });
+    if (move == std::end(Moves) || (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The line moves and is selected at once, with or without Shift or
+    // Ctrl: a current line that is not the selected one would be chosen by
+    // no click.
+    const QModelIndex target = moveCursor(move->second, Qt::NoModifier);
+    if (!target.isValid() || target.row() == ItemIndex())
+        return;
+    setCurrentRow(target.row());
     emit OnClick();
 }
 

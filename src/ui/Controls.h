@@ -124,7 +124,9 @@ private:
 
 // The owner-drawn list of roots, chords, scales and devices: a pale blue
 // ground, the selected line in white on a gradient from navy, the line under
-// the mouse in red. It never takes the keyboard focus.
+// the mouse in red. It takes the keyboard focus only where its window gives
+// it a focus policy; with the focus, the arrows, Page Up, Page Down, Home and
+// End move its line, which is then a click there.
 class TOwnerDrawList : public QListWidget {
     Q_OBJECT
 public:
@@ -149,6 +151,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Every other key, the letters and Space among them, is left to the
+    // window: the list neither jumps to a line by its first letter nor
+    // selects with Space.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     int FItemHeight = 16;

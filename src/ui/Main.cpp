@@ -629,6 +629,9 @@ void TFormMain::StyleComponents()
     ChordRoot->setFont(VerdanaFont(13, true));
     ChordName->setItemHeight(16);
     Scales->setItemHeight(16);
+    // No tab stop, but a list clicked takes the arrows and paging keys.
+    for (TOwnerDrawList *list : {ChordRoot, ChordName, Scales})
+        list->setFocusPolicy(Qt::ClickFocus);
 }
 
 void TFormMain::ConnectEvents()
@@ -988,6 +991,9 @@ void TFormMain::ShowChord(int Root, int Chord, int Inversion)
     model::ChordNotes = spelling.Notes;
     if (spelling.Caption)
         LabelChord->setText(*spelling.Caption);
+    // Whichever way the chord was chosen, the compact layout's combo box
+    // shows it, now and after a layout change.
+    ComboChord->setCurrentIndex(Chord - 1);
     DrawStaff();
     if (model::ListenType != -1)
         PlayCurrent();
@@ -999,6 +1005,7 @@ void TFormMain::ScalesClick()
 {
     ReleaseAllKeys();
     const int scale = Scales->ItemIndex() + 1;
+    ComboScales->setCurrentIndex(scale - 1);
     if (scale < 1)
         return;
     const auto spelling =
@@ -1227,6 +1234,7 @@ void TFormMain::SwModeOn()
     ComboChord->hide();
     Mode = 1;
     GroupRenversement->hide();
+    KeepFocusOnShow();
 }
 
 void TFormMain::SwModeOff()
@@ -1237,6 +1245,7 @@ void TFormMain::SwModeOff()
     ComboChord->setVisible(model::WindowCompact);
     Mode = 0;
     GroupRenversement->show();
+    KeepFocusOnShow();
 }
 
 void TFormMain::ApplyLayout()
@@ -1257,6 +1266,7 @@ void TFormMain::ApplyLayout()
         ComboScales->hide();
         SetClientHeight(ImgFond->y() + ImgFond->height() + StatusBar->height());
     }
+    KeepFocusOnShow();
     Alteration->setStateOn(model::AlterationsEnDiese);
     switch (model::ListenType) {
     case 0:
@@ -1271,6 +1281,34 @@ void TFormMain::ApplyLayout()
     default:
         break;
     }
+}
+
+void TFormMain::KeepFocusOnShow()
+{
+    // The window's own focus, kept while another window is active: Qt hands
+    // the keys to it when this window is active again, hidden or not.
+    QWidget *focus = focusWidget();
+    if (!focus || focus->isVisibleTo(this))
+        return;
+    // The chooser that took the hidden one's place keeps the arrows going.
+    const std::pair<QWidget *, std::array<QWidget *, 2>> successors[] = {
+        {ComboChord, {ChordName, ComboScales}},
+        {ChordName, {ComboChord, Scales}},
+        {ComboScales, {Scales, ComboChord}},
+        {Scales, {ComboScales, ChordName}},
+    };
+    for (const auto &[hidden, candidates] : successors) {
+        if (hidden != focus)
+            continue;
+        for (QWidget *candidate : candidates) {
+            if (candidate->isVisibleTo(this)) {
+                candidate->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+    // Nothing takes its place: the keys go to the window itself.
+    focus->clearFocus();
 }
 
 void TFormMain::ImgPartitionClick()

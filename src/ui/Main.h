@@ -228,6 +228,11 @@ private:
     void LoadBackground();
     void SelectFirstItems();
     void SetClientHeight(int height);
+    // A control hidden with the focus would go on taking the keys unseen:
+    // the window's own keys and F1 would stop, and the arrows would step a
+    // list no one sees. The focus goes to the control shown in its place,
+    // or back to the window.
+    void KeepFocusOnShow();
     void CenterOnDesktop();
     void ShowSoon();
     void ShowInformation(const QString &text);

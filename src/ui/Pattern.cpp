@@ -310,7 +310,55 @@ void TUpDown::wheelEvent(QWheelEvent *event)
 // ---------------------------------------------------------------------------
 // Grid
 
-TPatternGrid::TPatternGrid(QWidget *parent) : QTableWidget(parent) {}
+namespace {
+
+// How far from a column's edge a press still grabs it.
+constexpr int EdgeReach = 3;
+
+} // namespace
+
+TPatternGrid::TPatternGrid(QWidget *parent) : QTableWidget(parent)
+{
+    // The sizing cursor shows over an edge before any button is pressed.
+    viewport()->setMouseTracking(true);
+    // The hidden header would keep a column wider than the hand left it.
+    horizontalHeader()->setMinimumSectionSize(MinColumnWidth);
+}
+
+int TPatternGrid::ColumnEdgeAt(int x) const
+{
+    for (int col = 0; col < columnCount(); ++col) {
+        if (isColumnHidden(col))
+            continue;
+        const int edge = columnViewportPosition(col) + columnWidth(col);
+        if (x >= edge - EdgeReach && x < edge + EdgeReach)
+            return col;
+    }
+    return -1;
+}
+
+bool TPatternGrid::StartSizing(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return false;
+    const int x = event->position().toPoint().x();
+    const int col = ColumnEdgeAt(x);
+    if (col < 0)
+        return false;
+    FSizingColumn = col;
+    FSizingGrip = x - (columnViewportPosition(col) + columnWidth(col));
+    ShowSizingCursor(true);
+    event->accept();
+    return true;
+}
+
+void TPatternGrid::ShowSizingCursor(bool onEdge)
+{
+    if (onEdge)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else
+        viewport()->unsetCursor();
+}
 
 QRect TPatternGrid::Selection() const
 {
@@ -329,15 +377,43 @@ void TPatternGrid::mousePressEvent(QMouseEvent *event)
 {
     // Only the left button moves the selection; a right click opens the
     // menu on the cells already selected.
-    if (event->button() == Qt::LeftButton)
-        QTableWidget::mousePressEvent(event);
-    else
-        event->accept();
+    if (!StartSizing(event)) {
+        if (event->button() == Qt::LeftButton)
+            QTableWidget::mousePressEvent(event);
+        else
+            event->accept();
+    }
     emit OnMouseDown(event->button());
+}
+
+void TPatternGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    const int x = event->position().toPoint().x();
+    // A release the grid never saw (another window took the mouse) ends
+    // the sizing too.
+    if (FSizingColumn >= 0 && !(event->buttons() & Qt::LeftButton))
+        FSizingColumn = -1;
+    if (FSizingColumn >= 0) {
+        const int left = columnViewportPosition(FSizingColumn);
+        setColumnWidth(FSizingColumn, std::max(MinColumnWidth, x - FSizingGrip - left));
+        event->accept();
+        return;
+    }
+    if (event->buttons() == Qt::NoButton)
+        ShowSizingCursor(ColumnEdgeAt(x) >= 0);
+    QTableWidget::mouseMoveEvent(event);
 }
 
 void TPatternGrid::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (FSizingColumn >= 0) {
+        event->accept();
+        if (event->button() == Qt::LeftButton) {
+            FSizingColumn = -1;
+            ShowSizingCursor(ColumnEdgeAt(event->position().toPoint().x()) >= 0);
+        }
+        return;
+    }
     if (event->button() == Qt::LeftButton)
         QTableWidget::mouseReleaseEvent(event);
     else
@@ -346,6 +422,10 @@ void TPatternGrid::mouseReleaseEvent(QMouseEvent *event)
 
 void TPatternGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // A quick second press on an edge sizes again; it is no double click
+    // on a cell.
+    if (StartSizing(event))
+        return;
     if (event->button() != Qt::LeftButton) {
         event->accept();
         return;

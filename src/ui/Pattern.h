@@ -83,7 +83,10 @@ private:
 };
 
 // The pattern grid: a right click opens the menu without moving the
-// selection, and key releases and mouse presses reach the editor.
+// selection, and key releases and mouse presses reach the editor. A column
+// is sized by dragging its right edge with the left button, anywhere from
+// the top of the grid to its bottom: the grid has no header row to drag it
+// in. A press on an edge moves no selection and enters no chord.
 class TPatternGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -93,15 +96,30 @@ public:
     // selected cell alone when nothing else is selected.
     QRect Selection() const;
 
+    // The column whose right edge lies at x in the viewport, give or take
+    // the few pixels a hand needs; -1 for none.
+    int ColumnEdgeAt(int x) const;
+    // The narrowest a column can be dragged: its edge stays there to grab.
+    static constexpr int MinColumnWidth = 12;
+
 signals:
     void OnMouseDown(Qt::MouseButton button);
     void OnKeyUp(int key);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    // Starts sizing when the left button goes down on an edge.
+    bool StartSizing(QMouseEvent *event);
+    void ShowSizingCursor(bool onEdge);
+
+    int FSizingColumn = -1; // the column being sized, -1 when none
+    int FSizingGrip = 0;    // from the column's right edge to where it was grabbed
 };
 
 // A file dialog of the editor. Tests answer in the user's place: the

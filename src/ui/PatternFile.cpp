@@ -252,10 +252,11 @@ std::optional<TPatternFileContents> ReadPatternFile(const QByteArray &bytes, int
                           .arg(leftOver));
     const int count = int(bytes.size() / PatternRecordSize);
     if (count < 2)
-        return refuse(complaint
-                          .Text("it holds %1 records, where a pattern file has at least 2",
-                                "il contient %1 enregistrements, alors qu'une grille en a au moins 2")
-                          .arg(count));
+        return refuse(count == 1 ? complaint.Text("it holds 1 record, where a pattern file has at least 2",
+                                                  "il contient 1 enregistrement, alors qu'une grille en a au moins 2")
+                                 : complaint.Text("it holds 0 records, where a pattern file has at least 2",
+                                                  "il contient 0 enregistrements, alors qu'une grille en a au "
+                                                  "moins 2"));
 
     TPatternFileContents contents;
     for (int index = 0; index < count; ++index) {

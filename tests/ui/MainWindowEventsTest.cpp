@@ -1,16 +1,21 @@
 // What the main window does when the musician clicks, presses keys and
 // moves the mouse over it.
+#include "EventWait.h"
 #include "MainWindowFixture.h"
 
 #include "model/ScaleTable.h"
+#include "platform/HelpViewer.h"
 #include "ui/Staff.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTextBrowser>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -562,4 +567,209 @@ TEST_F(MainWindowEvents, MovingOverASwitchShowsItsHintAndTheBarePanelClearsTheBa
     MoveOver(w->Panel2);
     EXPECT_EQ(w->StatusPanelText(0), "");
     EXPECT_EQ(w->StatusPanelText(1), "");
+}
+
+// ---------------------------------------------------------------------------
+// The lists and the keyboard
+
+class ListKeys : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        model::ListenType = 0;
+        Open();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        w->activateWindow();
+        ASSERT_TRUE(hntest::WaitFor([this] { return w->isActiveWindow(); }));
+    }
+
+    void TearDown() override
+    {
+        if (QTextBrowser *viewer = platform::HelpWindow())
+            delete viewer;
+        MainWindowTest::TearDown();
+    }
+
+    // A key typed on the keyboard, as the window system hands it over.
+    void Type(Qt::Key key) const { QTest::keyClick(w->windowHandle(), key); }
+
+    TOwnerDrawList *Show(const char *name)
+    {
+        auto *list = Get<TOwnerDrawList>(name);
+        if ((list == w->Scales) != w->SwMode->StateOn())
+            Click(w->SwMode);
+        EXPECT_TRUE(list->isVisible());
+        return list;
+    }
+
+    static void ClickLine(TOwnerDrawList *list, int line)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(line)).center());
+    }
+
+    // The window shows, and has played, the line the list is on.
+    void ExpectShown(const TOwnerDrawList *list) const
+    {
+        const int line = list->ItemIndex();
+        if (list == w->Scales) {
+            EXPECT_TRUE(w->LabelChord->text().endsWith(model::ScaleTable[line + 1].Name))
+                << w->LabelChord->text().toStdString();
+            return;
+        }
+        EXPECT_EQ(model::CurrentRoot, w->ChordRoot->ItemIndex() + 1);
+        EXPECT_EQ(model::CurrentChord, w->ChordName->ItemIndex() + 1);
+        EXPECT_EQ(PressedKeys().value(0), 13 + w->ChordRoot->ItemIndex()) << "line " << line;
+    }
+};
+
+TEST_F(ListKeys, AClickedListTakesTheArrowsAndThePagingKeysButIsNoTabStop)
+{
+    for (const char *name : {"ChordRoot", "ChordName", "Scales"}) {
+        SCOPED_TRACE(name);
+        TOwnerDrawList *list = Show(name);
+        EXPECT_EQ(list->focusPolicy(), Qt::ClickFocus);
+        w->setFocus(Qt::OtherFocusReason);
+        ClickLine(list, 2);
+        ASSERT_EQ(QApplication::focusWidget(), list) << "a click gives the list the focus";
+        const int last = list->count() - 1;
+        const struct {
+            Qt::Key key;
+            const char *what;
+        } steps[] = {
+            {Qt::Key_Down, "one line down"},   {Qt::Key_Down, "one line down"},  {Qt::Key_Up, "one line up"},
+            {Qt::Key_PageDown, "a page down"}, {Qt::Key_End, "the last line"},   {Qt::Key_Down, "nothing below"},
+            {Qt::Key_PageUp, "a page up"},     {Qt::Key_Home, "the first line"}, {Qt::Key_Up, "nothing above"},
+        };
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.what);
+            const int before = list->ItemIndex();
+            const int plays = w->PlayCurrentCalls;
+            QSignalSpy clicks(list, &TOwnerDrawList::OnClick);
+            Type(step.key);
+            const int line = list->ItemIndex();
+            switch (step.key) {
+            case Qt::Key_Down:
+                EXPECT_EQ(line, std::min(before + 1, last));
+                break;
+            case Qt::Key_Up:
+                EXPECT_EQ(line, std::max(before - 1, 0));
+                break;
+            case Qt::Key_PageDown:
+                EXPECT_GT(line, before + 1);
+                break;
+            case Qt::Key_PageUp:
+                EXPECT_LT(line, before - 1);
+                break;
+            case Qt::Key_Home:
+                EXPECT_EQ(line, 0);
+                break;
+            default:
+                EXPECT_EQ(line, last);
+            }
+            // A move is a click on the new line; no move, no click.
+            const int moved = line != before ? 1 : 0;
+            EXPECT_EQ(clicks.count(), moved);
+            EXPECT_EQ(w->PlayCurrentCalls, plays + moved);
+            ExpectShown(list);
+            const QRect shown = list->visualItemRect(list->item(line));
+            EXPECT_TRUE(shown.top() >= 0 && shown.bottom() < list->viewport()->height())
+                << "the line moved to is in sight, not at " << shown.top();
+            EXPECT_EQ(QApplication::focusWidget(), list);
+        }
+    }
+    // Tab never lands on a list.
+    w->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 4; ++i) {
+        Type(Qt::Key_Tab);
+        EXPECT_FALSE(qobject_cast<TOwnerDrawList *>(QApplication::focusWidget()));
+    }
+}
+
+TEST_F(ListKeys, TheWindowsOwnKeysStayTheWindowsWhileAListHasTheFocus)
+{
+    model::HelpFile = QDir::cleanPath(QStringLiteral(HN_FIXTURES_DIR "/../../src/ui/help/ZADIVIZIRAZ.ARI"));
+    const int minor = ChordNumber("m") - 1;
+    for (const char *name : {"ChordRoot", "ChordName", "Scales"}) {
+        SCOPED_TRACE(name);
+        TOwnerDrawList *list = Show(name);
+        ClickLine(w->ChordRoot->isVisible() ? w->ChordRoot : list, 0);
+        ClickLine(list, list == w->ChordName ? minor : 3);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        const int line = list->ItemIndex();
+
+        // The letters choose the root, and no list jumps to a line by its
+        // first letter ("aug", "dim", "Dorian"...).
+        const std::pair<Qt::Key, int> letters[] = {{Qt::Key_A, 9}, {Qt::Key_D, 2}, {Qt::Key_E, 4}};
+        for (const auto &[letter, root] : letters) {
+            Type(letter);
+            EXPECT_EQ(w->ChordRoot->ItemIndex(), root);
+            EXPECT_EQ(model::CurrentRoot, root + 1);
+            if (list != w->ChordRoot) {
+                EXPECT_EQ(list->ItemIndex(), line);
+            }
+            ExpectShown(list);
+        }
+        // Space plays the chord on show again and selects nothing.
+        const QString label = w->LabelChord->text();
+        const int plays = w->PlayCurrentCalls;
+        Type(Qt::Key_Space);
+        EXPECT_EQ(w->PlayCurrentCalls, plays + 1);
+        EXPECT_EQ(w->LabelChord->text(), label);
+        EXPECT_EQ(w->ChordRoot->ItemIndex(), 4);
+        // Neither "h" nor Return does anything.
+        Type(Qt::Key_H);
+        Type(Qt::Key_Return);
+        EXPECT_EQ(w->PlayCurrentCalls, plays + 1);
+        EXPECT_EQ(w->LabelChord->text(), label);
+        // F1 opens the main window's help.
+        Type(Qt::Key_F1);
+        QTextBrowser *viewer = platform::HelpWindow();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_TRUE(viewer->isVisible());
+        viewer->hide();
+        w->activateWindow();
+        ASSERT_TRUE(hntest::WaitFor([this] { return w->isActiveWindow(); }));
+        EXPECT_EQ(QApplication::focusWidget(), list) << "the list keeps the focus";
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(ListKeys, TheCompactLayoutsComboBoxesShowWhatIsOnShow)
+{
+    // D minor chosen in the full layout, then the compact one.
+    const int minor = ChordNumber("m") - 1;
+    ClickLine(w->ChordRoot, 2);
+    ClickLine(w->ChordName, minor);
+    ASSERT_EQ(w->LabelChord->text().left(3), "Dm,");
+    model::WindowCompact = true;
+    w->ApplyLayout();
+    EXPECT_EQ(w->ComboChord->currentIndex(), minor);
+    EXPECT_EQ(w->ComboChord->currentText(), "m");
+    // The combo box steps on from what it shows.
+    w->ComboChord->setFocus(Qt::MouseFocusReason);
+    Type(Qt::Key_Down);
+    EXPECT_EQ(model::CurrentChord, minor + 2);
+    EXPECT_EQ(model::CurrentRoot, 3);
+    EXPECT_EQ(w->ChordName->ItemIndex(), minor + 1);
+
+    // A chord chosen where the combo box cannot see it (the letters, the
+    // keyboard, the pattern editor's selection) shows there too.
+    w->ChordName->setItemIndex(minor);
+    w->ShowChord(5, minor + 1, 0);
+    EXPECT_EQ(w->ComboChord->currentIndex(), minor);
+
+    // The same for the scales, and back.
+    model::WindowCompact = false;
+    w->ApplyLayout();
+    Click(w->SwMode);
+    ClickLine(w->Scales, 5);
+    model::WindowCompact = true;
+    w->ApplyLayout();
+    EXPECT_TRUE(w->ComboScales->isVisible());
+    EXPECT_EQ(w->ComboScales->currentIndex(), 5);
+    EXPECT_EQ(w->ComboScales->currentText(), model::ScaleTable[6].Name);
+    Click(w->SwMode);
+    EXPECT_EQ(w->ComboChord->currentIndex(), minor);
 }

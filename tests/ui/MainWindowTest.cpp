@@ -196,7 +196,7 @@ TEST_F(MainWindow, HasTheDesignedGeometryAndAFixedWindow)
     EXPECT_FALSE(w->windowIcon().isNull());
 
     for (auto *list : {w->ChordRoot, w->ChordName, w->Scales}) {
-        EXPECT_EQ(list->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(list->focusPolicy(), Qt::ClickFocus) << "no tab stop, but a click gives it the keys";
         EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
     }
     EXPECT_EQ(w->ChordRoot->ItemHeight(), 21);

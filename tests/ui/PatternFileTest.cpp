@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST(PatternFile, RefusesAFileThatIsNotOneNamingTheFirstBadRecord)
     };
     const Case cases[] = {
         {"empty", QByteArray(), "it holds 0 records, where a pattern file has at least 2"},
-        {"one record", header, "it holds 1 records, where a pattern file has at least 2"},
+        {"one record", header, "it holds 1 record, where a pattern file has at least 2"},
         {"cut short", header + marker + good.left(100),
          "its size, 636 bytes, is not a whole number of 268-byte records: 100 bytes are left over"},
         {"long text", header + marker + good + Record("1", "1", 1, 1).replace(0, 1, "\xFB"),
@@ -190,9 +191,18 @@ TEST(PatternFile, RefusesAFileThatIsNotOneNamingTheFirstBadRecord)
         EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.what;
     }
 
-    QString error;
-    EXPECT_FALSE(ui::ReadPatternFile(header + marker + Record("1", "1", 1, 61), 2, &error));
-    EXPECT_EQ(error, QStringLiteral("enregistrement 3 (octet 536) : l'accord 61 n'est pas entre 0 et 60"));
+    // In French too, one record is one, and more are more.
+    const std::pair<QByteArray, const char *> french[] = {
+        {header + marker + Record("1", "1", 1, 61),
+         "enregistrement 3 (octet 536) : l'accord 61 n'est pas entre 0 et 60"},
+        {header, "il contient 1 enregistrement, alors qu'une grille en a au moins 2"},
+        {QByteArray(), "il contient 0 enregistrements, alors qu'une grille en a au moins 2"},
+    };
+    for (const auto &[file, expected] : french) {
+        QString error;
+        EXPECT_FALSE(ui::ReadPatternFile(file, 2, &error)) << expected;
+        EXPECT_EQ(error, QString::fromUtf8(expected));
+    }
 }
 
 TEST(PatternFile, ReadsWhatAForeignWriterMayLeaveAsItIs)

@@ -384,6 +384,148 @@ TEST_F(Pattern, MidiExportAnswersSoon)
 }
 
 // ---------------------------------------------------------------------------
+// Column sizing
+
+// Where the line between a column and the next is drawn, in the viewport.
+int EdgeOf(const QTableWidget *grid, int col)
+{
+    return grid->columnViewportPosition(col) + grid->columnWidth(col) - 1;
+}
+
+// The left button pressed, the mouse moved in steps with it held, let go.
+void Drag(QWidget *viewport, QPoint from, QPoint to)
+{
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(viewport, from + (to - from) * step / 4);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
+QList<int> Widths(const QTableWidget *grid)
+{
+    QList<int> widths;
+    for (int col = 0; col < grid->columnCount(); ++col)
+        widths << grid->columnWidth(col);
+    return widths;
+}
+
+TEST_F(Pattern, AColumnIsSizedByDraggingItsEdgeAnywhereDownTheGrid)
+{
+    const int least = TPatternGrid::MinColumnWidth;
+    const struct {
+        const char *what;
+        int col, row;
+        int grab;  // from the line, where the hand takes it
+        int moveX; // how far it is dragged
+        QList<int> widths;
+    } cases[] = {
+        {"a beat's edge among the cells", 1, 3, 0, 60, {35, 155, 95, 95, 95}},
+        {"the measure column's edge", 0, 0, 1, 25, {60, 95, 95, 95, 95}},
+        {"the last beat's edge, taken a little to its left", 4, 12, -2, 80, {35, 95, 95, 95, 175}},
+        {"a beat made narrower", 3, 7, 2, -40, {35, 95, 95, 55, 95}},
+        {"narrowed past nothing", 2, 5, 0, -300, {35, 95, least, 95, 95}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenEditor();
+        ASSERT_EQ(Widths(p->Grille), QList<int>({35, 95, 95, 95, 95})) << "the widths a grid starts with";
+        EnterChord(2, 1, 10, ChordNumber("m7"));
+        ClickCell(3, 2);
+        const QStringList texts = Texts(0, 19);
+        const QRect selected = p->Grille->Selection();
+
+        QWidget *viewport = p->Grille->viewport();
+        const int y = CellRect(c.col, c.row).center().y(); // scrolls the row into sight
+        const QPoint from(EdgeOf(p->Grille, c.col) + c.grab, y);
+        // A hand drifts a little up or down as it drags.
+        Drag(viewport, from, from + QPoint(c.moveX, 7));
+
+        EXPECT_EQ(Widths(p->Grille), c.widths);
+        EXPECT_EQ(p->Grille->Selection(), selected) << "the drag selected no cells";
+        EXPECT_EQ(p->Grille->currentColumn(), 3);
+        EXPECT_EQ(p->Grille->currentRow(), 2);
+        EXPECT_EQ(Texts(0, 19), texts) << "the drag entered or moved no chord";
+        EXPECT_EQ(p->StatusText(), "Measure 3/3");
+        EXPECT_EQ(p->Grille->rowHeight(c.row), 24) << "rows keep their height";
+        CloseEditor();
+        w.reset();
+    }
+}
+
+TEST_F(Pattern, ALongChordCutShortCanBeReadOnceItsColumnIsWidened)
+{
+    OpenEditor();
+    EnterChord(2, 0, 7, ChordNumber("6sus4 add9"));
+    const QString text = p->CellText(2, 0);
+    ASSERT_TRUE(text.startsWith("Gb6sus4")) << text.toStdString();
+    // The cell keeps a few pixels either side of its text.
+    const int needed = QFontMetrics(p->Grille->font()).horizontalAdvance(text) + 10;
+    ASSERT_GT(needed, p->Grille->columnWidth(2)) << "the chord is cut short at first";
+
+    QWidget *viewport = p->Grille->viewport();
+    const int y = CellRect(2, 6).center().y();
+    const QPoint from(EdgeOf(p->Grille, 2), y);
+    Drag(viewport, from, from + QPoint(needed - p->Grille->columnWidth(2), 0));
+    EXPECT_EQ(p->Grille->columnWidth(2), needed);
+    // The grid is wider than its window now: the bar brings the rest into sight.
+    ASSERT_TRUE(WaitFor([&] { return p->Grille->horizontalScrollBar()->isVisible(); }));
+    p->Grille->horizontalScrollBar()->setValue(p->Grille->horizontalScrollBar()->maximum());
+    EXPECT_TRUE(viewport->rect().contains(p->Grille->visualRect(p->Grille->model()->index(0, 4))))
+        << "the last beat is in sight";
+
+    // Scrolled along, an edge is where it is seen, and is dragged there.
+    const QList<int> before = Widths(p->Grille);
+    const int lastY = CellRect(3, 1).center().y();
+    const QPoint last(EdgeOf(p->Grille, 3), lastY);
+    Drag(viewport, last, last + QPoint(30, 0));
+    EXPECT_EQ(p->Grille->columnWidth(3), before[3] + 30);
+    EXPECT_EQ(p->Grille->columnWidth(2), before[2]);
+}
+
+TEST_F(Pattern, AnEdgeShowsTheSizingCursorAndTakesNoOtherGesture)
+{
+    OpenEditor();
+    QWidget *viewport = p->Grille->viewport();
+    const auto hover = [viewport](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(viewport, &move);
+        return viewport->cursor().shape();
+    };
+    const int y = CellRect(1, 4).center().y();
+    for (int col = 0; col < 5; ++col)
+        EXPECT_EQ(hover(QPoint(EdgeOf(p->Grille, col), y)), Qt::SplitHCursor) << "edge of column " << col;
+    EXPECT_EQ(hover(CellRect(2, 4).center()), Qt::ArrowCursor);
+    EXPECT_EQ(hover(QPoint(2, y)), Qt::ArrowCursor) << "the grid's left side is no column's edge";
+
+    ClickCell(2, 2);
+    const QList<int> widths = Widths(p->Grille);
+    const QPoint edge(EdgeOf(p->Grille, 1), y);
+    // A double click on an edge, as a hand makes it: press, release, and
+    // the second press that comes as a double click.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, edge);
+    QMouseEvent second(QEvent::MouseButtonDblClick, edge, viewport->mapToGlobal(edge), Qt::LeftButton, Qt::LeftButton,
+                       {});
+    QCoreApplication::sendEvent(viewport, &second);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, edge);
+    EXPECT_EQ(Texts(0, 19).join(u'|').remove(u'|'), "") << "no chord was entered";
+    EXPECT_EQ(p->Grille->currentColumn(), 2);
+    EXPECT_EQ(p->Grille->currentRow(), 2);
+    EXPECT_EQ(Widths(p->Grille), widths);
+
+    // The right button drags no edge; a plain move afterwards sizes nothing.
+    QTest::mousePress(viewport, Qt::RightButton, {}, edge);
+    QTest::mouseMove(viewport, edge + QPoint(40, 0));
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, edge + QPoint(40, 0));
+    hover(edge + QPoint(60, 0));
+    EXPECT_EQ(Widths(p->Grille), widths);
+
+    // A drag begun inside a cell still selects a range.
+    DragCells(1, 5, 2, 6);
+    EXPECT_EQ(p->Grille->Selection(), QRect(QPoint(1, 5), QPoint(2, 6)));
+    EXPECT_EQ(Widths(p->Grille), widths);
+}
+
+// ---------------------------------------------------------------------------
 // Files
 
 TEST_F(Pattern, SavingAsksForACommentThenAFileAndNamesTheWindowAfterIt)
@@ -564,7 +706,7 @@ TEST_F(Pattern, ABadFileLeavesTheEditorExactlyAsItWas)
         const char *reason;
     };
     const Case cases[] = {
-        {"one record", record("comment", "", 0), "it holds 1 records, where a pattern file has at least 2"},
+        {"one record", record("comment", "", 0), "it holds 1 record, where a pattern file has at least 2"},
         {"left over", good + "xyz",
          "its size, 807 bytes, is not a whole number of 268-byte records: 3 bytes are left over"},
         {"long text", good + WithByte(record("1", "1", 1), 0, 251),
