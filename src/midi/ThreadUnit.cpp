@@ -245,17 +245,24 @@ std::shared_ptr<TPlayback> Begin(const TMidiOutput &output, bool ascending)
 void Follow(TPlayback &playback, uint64_t number)
 {
     model::ProcessEventsUntil([&] {
+        platform::MMRESULT refusal = platform::MMSYSERR_NOERROR;
+        bool over = false;
+        {
+            std::lock_guard lock(Keeper().Lock());
+            if (Overtaken(number))
+                Keeper().Cancel(playback);
+            refusal = playback.refusal;
+            over = playback.Over();
+            if (!over)
+                Keeper().Revise(playback, PlanNotes(playback.notes, PlayAtOnce, playback.ascending,
+                                                    playback.resumeVisited, playback.resumeAt));
+        }
+        // Taken after the look at the playback: whatever went out until it
+        // ended is in SoundingNotes when the wait returns.
         SyncSoundingNotes();
-        std::lock_guard lock(Keeper().Lock());
-        if (playback.refusal != platform::MMSYSERR_NOERROR)
-            throw EmidioutputError(MidiOutputErrorText(playback.refusal));
-        if (Overtaken(number))
-            Keeper().Cancel(playback);
-        if (playback.Over())
-            return true;
-        Keeper().Revise(playback, PlanNotes(playback.notes, PlayAtOnce, playback.ascending, playback.resumeVisited,
-                                            playback.resumeAt));
-        return false;
+        if (refusal != platform::MMSYSERR_NOERROR)
+            throw EmidioutputError(MidiOutputErrorText(refusal));
+        return over;
     });
 }
 

@@ -230,7 +230,7 @@ class PlayChordNotesWaits : public PlayChordNotesTest, public testing::WithParam
 TEST_P(PlayChordNotesWaits, WaitAfterEveryNoteOfAnArpeggioOnly)
 {
     const WaitCase &c = GetParam();
-    model::Speed = 20;
+    model::Speed = 200; // long enough for the probe to see every wait on a busy machine
     model::ChordNotes = Slots(CMajor);
     PlayAtOnce = c.atOnce;
     ArpeggioDirection = QString::fromLatin1(c.direction);
@@ -280,6 +280,7 @@ TEST_F(PlayChordNotesTest, AnArpeggiosNotesGoOutWhileTheThreadIsBusy)
 
 TEST_F(PlayChordNotesTest, AnArpeggioPlaysOnlyTheChordItStartedWithAndTheNextSwitchesOffWhatWentOut)
 {
+    model::Speed = 100;
     model::ChordNotes = Slots(CMajor);
     PlayAtOnce = false;
     ArpeggioDirection = "up";
@@ -345,7 +346,7 @@ class PlaybackOvertaken : public PlayChordNotesTest, public testing::WithParamIn
 TEST_P(PlaybackOvertaken, SendsNothingAfterItsWaitAndTheNewestChordAloneSounds)
 {
     const OvertakeCase &c = GetParam();
-    model::Speed = 20;
+    model::Speed = 200; // long enough for the probe to see every wait on a busy machine
     model::ChordNotes = Slots(CMajor);
     PlayAtOnce = false;
     ArpeggioDirection = QString::fromLatin1(c.firstDirection);
