@@ -1,6 +1,7 @@
 #include "midi/MidiOut.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -10,12 +11,19 @@ namespace {
 
 constexpr uint32_t HeaderSize = sizeof(MIDIHDR);
 
+std::atomic<void (*)(HMIDIOUT)> Closing{nullptr};
+
 QString NameOf(const MIDIOUTCAPSA &caps)
 {
     return QString::fromUtf8(caps.szPname, static_cast<qsizetype>(strnlen(caps.szPname, sizeof caps.szPname)));
 }
 
 } // namespace
+
+void SetMidiOutputClosing(void (*closing)(HMIDIOUT handle))
+{
+    Closing = closing;
+}
 
 QString MidiOutputErrorText(MMRESULT code)
 {
@@ -139,6 +147,8 @@ bool TMidiOutput::Close()
 {
     bool closed = false;
     if (FState == StateOpen) {
+        if (const auto closing = Closing.load())
+            closing(FDeviceHandle);
         Check(midiOutClose(FDeviceHandle));
         closed = true;
     }

@@ -26,6 +26,11 @@ public:
 // The driver's text for a result code, as an EmidioutputError carries it.
 QString MidiOutputErrorText(platform::MMRESULT code);
 
+// Told of every output about to close, on the thread that closes it, while
+// its handle still names it: once closed, the handle may name the next device
+// opened, so whatever sends on it from elsewhere stops first.
+void SetMidiOutputClosing(void (*closing)(platform::HMIDIOUT handle));
+
 class TMidiOutput : public QObject {
     Q_OBJECT
 public:

@@ -157,12 +157,22 @@ void PostSync()
         SyncPosted = false;
 }
 
-// The timekeeper reaches the user-interface thread, and stops with the
-// application, from the first playback on.
+// An output closing ends the playbacks on it before its handle can name
+// the device opened next (Setup's Accept closes the output and opens it
+// again, mostly under the same handle).
+void OutputClosing(platform::HMIDIOUT device)
+{
+    std::lock_guard lock(Keeper().Lock());
+    Keeper().DeviceClosing(device);
+}
+
+// The timekeeper reaches the user-interface thread, stops with the
+// application, and hears of outputs closing, from the first playback on.
 void PrepareKeeper()
 {
     static const bool prepared = [] {
         Keeper().SetOnChange(PostSync);
+        SetMidiOutputClosing(OutputClosing);
         return true;
     }();
     (void)prepared;
@@ -220,7 +230,7 @@ std::shared_ptr<TPlayback> Begin(const TMidiOutput &output, bool ascending)
     PrepareKeeper();
     SyncSoundingNotes();
     const TPlaybackClock::time_point now = TPlaybackClock::now();
-    auto playback = std::make_shared<TPlayback>(output.DeviceHandle(), ascending, now,
+    auto playback = std::make_shared<TPlayback>(output.DeviceHandle(), ascending, model::ChordNotes, now,
                                                 PlanNotes(model::ChordNotes, PlayAtOnce, ascending, 0, now));
     playback->followsItsStart = true;
     std::lock_guard lock(Keeper().Lock());
@@ -231,21 +241,28 @@ std::shared_ptr<TPlayback> Begin(const TMidiOutput &output, bool ascending)
 
 // Waits, handling events, until the playback is over, planning the notes
 // still to come anew after every event, since anything may have changed
-// ChordNotes, PlayAtOnce or Speed.
+// PlayAtOnce or Speed. The chord stays the one it started with.
 void Follow(TPlayback &playback, uint64_t number)
 {
     model::ProcessEventsUntil([&] {
+        platform::MMRESULT refusal = platform::MMSYSERR_NOERROR;
+        bool over = false;
+        {
+            std::lock_guard lock(Keeper().Lock());
+            if (Overtaken(number))
+                Keeper().Cancel(playback);
+            refusal = playback.refusal;
+            over = playback.Over();
+            if (!over)
+                Keeper().Revise(playback, PlanNotes(playback.notes, PlayAtOnce, playback.ascending,
+                                                    playback.resumeVisited, playback.resumeAt));
+        }
+        // Taken after the look at the playback: whatever went out until it
+        // ended is in SoundingNotes when the wait returns.
         SyncSoundingNotes();
-        std::lock_guard lock(Keeper().Lock());
-        if (playback.refusal != platform::MMSYSERR_NOERROR)
-            throw EmidioutputError(MidiOutputErrorText(playback.refusal));
-        if (Overtaken(number))
-            Keeper().Cancel(playback);
-        if (playback.Over())
-            return true;
-        Keeper().Revise(playback, PlanNotes(model::ChordNotes, PlayAtOnce, playback.ascending, playback.resumeVisited,
-                                            playback.resumeAt));
-        return false;
+        if (refusal != platform::MMSYSERR_NOERROR)
+            throw EmidioutputError(MidiOutputErrorText(refusal));
+        return over;
     });
 }
 
@@ -283,6 +300,19 @@ void SwitchOffSoundingNotes(TMidiOutput *output)
         throw EmidioutputError(MidiOutputErrorText(refusal));
 }
 
+void EndPlaybacks()
+{
+    // A body still to run finds itself overtaken, one waiting between two
+    // notes returns once the event it is in is handled, and meanwhile the
+    // timekeeper sends nothing of any of them.
+    ++NewestPlayback;
+    {
+        std::lock_guard lock(Keeper().Lock());
+        Keeper().CancelAll();
+    }
+    SyncSoundingNotes();
+}
+
 void PlanPlayback(std::shared_ptr<TPlayback> &planned, TMidiOutput *output, const model::TNoteSlots &notes, bool atOnce,
                   const QString &direction, TPlaybackClock::time_point start)
 {
@@ -301,7 +331,7 @@ void PlanPlayback(std::shared_ptr<TPlayback> &planned, TMidiOutput *output, cons
         return;
     if (planned)
         Keeper().Cancel(*planned);
-    planned = std::make_shared<TPlayback>(output->DeviceHandle(), ascending, start, std::move(plan));
+    planned = std::make_shared<TPlayback>(output->DeviceHandle(), ascending, notes, start, std::move(plan));
     Keeper().Add(planned);
 }
 

@@ -31,17 +31,25 @@ extern std::weak_ptr<TMidiThread> LastMidiThread;
 // ArpeggioDirection is "up", else 13 to 1), each followed by a wait of Speed
 // milliseconds unless PlayAtOnce. What is due at once goes out before it
 // returns or waits; it waits until the wait after the last note has ended,
-// handling window events, so anything may run meanwhile: ChordNotes,
-// PlayAtOnce and Speed are read afresh after every event, and the notes
-// still to come follow them, each Speed after the one before. Every note-on
-// is recorded in SoundingNotes as it goes out, and every note-off clears its
-// slot, so SoundingNotes holds what sounds once events are handled.
-// A playback started after this one (a new playback thread, or a direct call)
-// or a stop of the playback threads overtakes it: it sends nothing more, and
-// the newest playback alone decides what sounds. When the output refuses a
-// message its EmidioutputError ends the playback there. Without an output
-// (the set-up dialog not made yet) nothing happens.
+// handling window events, so anything may run meanwhile: PlayAtOnce and
+// Speed are read afresh after every event, and the notes still to come
+// follow them, each Speed after the one before; the notes are those
+// ChordNotes held when it started, whatever it holds later. A note that
+// sounds already is not switched on again. Every note-on is recorded in
+// SoundingNotes as it goes out, and every note-off clears its slot, so
+// SoundingNotes holds what sounds once events are handled.
+// A playback started after this one (a new playback thread, or a direct call),
+// EndPlaybacks or a stop of the playback threads overtakes it: it sends
+// nothing more, and the newest playback alone decides what sounds. When the
+// output refuses a message, or closes, its EmidioutputError ends the playback
+// there. Without an output (the set-up dialog not made yet) nothing happens.
 void PlayChordNotes(TMidiOutput *output);
+
+// The playback switched off: every playback started so far, also one whose
+// body has not run yet, and every one planned sends nothing more. What
+// sounds keeps sounding until the next playback switches it off; playbacks
+// started afterwards work as before.
+void EndPlaybacks();
 
 // A playback planned ahead of its moment, so that its first notes go out
 // right on it whatever the user-interface thread is doing then: the pattern

@@ -19,8 +19,9 @@ platform::MMRESULT SendShort(platform::HMIDIOUT device, int status, int note)
 
 } // namespace
 
-TPlayback::TPlayback(platform::HMIDIOUT output, bool up, TPlaybackClock::time_point moment, TNotePlan plan)
-    : device(output), ascending(up), start(moment), whole(std::move(plan)),
+TPlayback::TPlayback(platform::HMIDIOUT output, bool up, const model::TNoteSlots &chord,
+                     TPlaybackClock::time_point moment, TNotePlan plan)
+    : device(output), ascending(up), notes(chord), start(moment), whole(std::move(plan)),
       pending(whole.notes.begin(), whole.notes.end()), end(whole.end), resumeAt(moment)
 {
 }
@@ -71,6 +72,25 @@ void TTimekeeper::OvertakeStarted(const TPlayback *except)
     for (const auto &playback : FPlaybacks)
         if (playback.get() != except && playback->started) {
             playback->cancelled = true;
+            playback->pending.clear();
+        }
+    Prune();
+}
+
+void TTimekeeper::CancelAll()
+{
+    for (const auto &playback : FPlaybacks) {
+        playback->cancelled = true;
+        playback->pending.clear();
+    }
+    Prune();
+}
+
+void TTimekeeper::DeviceClosing(platform::HMIDIOUT device)
+{
+    for (const auto &playback : FPlaybacks)
+        if (playback->device == device && !playback->Over()) {
+            playback->refusal = platform::MMSYSERR_INVALHANDLE;
             playback->pending.clear();
         }
     Prune();
@@ -132,17 +152,30 @@ void TTimekeeper::Take(const TDue &due, TPlaybackClock::time_point now)
     }
 }
 
+bool TTimekeeper::Sounds(const TSentNote &note) const
+{
+    return std::any_of(FSounding.begin(), FSounding.end(), [&note](const TSentNote &sounding) {
+        return sounding.key != 0 && sounding.note == note.note &&
+               static_cast<uint8_t>(NoteOn + sounding.channel) == static_cast<uint8_t>(NoteOn + note.channel);
+    });
+}
+
 void TTimekeeper::Send(TPlayback &playback, const TPlannedNote &planned)
 {
     const TPlannedNote note = planned;
     playback.pending.pop_front();
-    playback.refusal = SendShort(playback.device, NoteOn + note.sent.channel, note.sent.note);
-    if (playback.refusal != platform::MMSYSERR_NOERROR) {
-        playback.pending.clear();
-        return;
+    // A note that sounds already is not struck again: a synthesizer would
+    // take the second note-on as a second voice, and the one note-off to
+    // come would leave the first sounding.
+    if (!Sounds(note.sent)) {
+        playback.refusal = SendShort(playback.device, NoteOn + note.sent.channel, note.sent.note);
+        if (playback.refusal != platform::MMSYSERR_NOERROR) {
+            playback.pending.clear();
+            return;
+        }
+        FSounding[note.slot] = note.sent;
+        FChanges.emplace_back(note.slot, note.sent.key);
     }
-    FSounding[note.slot] = note.sent;
-    FChanges.emplace_back(note.slot, note.sent.key);
     playback.resumeVisited = note.visited + 1;
     playback.resumeAt = note.at + note.waitAfter;
 }

@@ -58,6 +58,9 @@ struct TNotePlan {
 struct TPlayback {
     platform::HMIDIOUT device = nullptr;
     bool ascending = false;
+    // The chord it plays, as the slots held it when it was started: the
+    // chord on show may change while it plays.
+    model::TNoteSlots notes;
     TPlaybackClock::time_point start;
     TNotePlan whole; // as first planned, to recognise the playback by
     std::deque<TPlannedNote> pending;
@@ -75,8 +78,9 @@ struct TPlayback {
     platform::MMRESULT refusal = platform::MMSYSERR_NOERROR;
     uint64_t order = 0;
 
-    // A playback planned whole from its start.
-    TPlayback(platform::HMIDIOUT output, bool up, TPlaybackClock::time_point moment, TNotePlan plan);
+    // A playback of the chord planned whole from its start.
+    TPlayback(platform::HMIDIOUT output, bool up, const model::TNoteSlots &chord, TPlaybackClock::time_point moment,
+              TNotePlan plan);
     bool Over() const { return finished || cancelled || refusal != platform::MMSYSERR_NOERROR; }
     // Every moment still to come later by the given time.
     void Postpone(TPlaybackClock::duration by);
@@ -101,6 +105,12 @@ public:
     void Cancel(TPlayback &playback);
     // Every playback that has started, but the one given, sends nothing more.
     void OvertakeStarted(const TPlayback *except);
+    // Every playback, started or planned, sends nothing more; what sounds
+    // keeps sounding.
+    void CancelAll();
+    // The device is about to close, after which its handle may name another
+    // one: the playbacks on it end as if it had refused their next message.
+    void DeviceClosing(platform::HMIDIOUT device);
     // Sends, on the calling thread, everything due by now. False when
     // nothing was.
     bool RunDue();
@@ -130,6 +140,7 @@ private:
     TTimekeeper() = default;
     bool Next(TDue &due) const;
     void Take(const TDue &due, TPlaybackClock::time_point now);
+    bool Sounds(const TSentNote &note) const;
     void Send(TPlayback &playback, const TPlannedNote &note);
     void Prune();
     void Wake();

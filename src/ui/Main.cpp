@@ -1201,6 +1201,9 @@ void TFormMain::PlaybackSwitchClicked(TImgSwitch *pressed, bool atOnce, const QS
         // The staff's columns depend on the playback mode.
         DrawStaff();
     } else {
+        // An arpeggio still running stops here; its notes sound on until the
+        // next playback.
+        EndPlaybacks();
         model::ListenType = -1;
     }
     model::AutoListen = BtnAccord->StateOn() || BtnAccordUp->StateOn() || BtnAccordDown->StateOn();

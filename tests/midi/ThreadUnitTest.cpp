@@ -230,7 +230,7 @@ class PlayChordNotesWaits : public PlayChordNotesTest, public testing::WithParam
 TEST_P(PlayChordNotesWaits, WaitAfterEveryNoteOfAnArpeggioOnly)
 {
     const WaitCase &c = GetParam();
-    model::Speed = 20;
+    model::Speed = 200; // long enough for the probe to see every wait on a busy machine
     model::ChordNotes = Slots(CMajor);
     PlayAtOnce = c.atOnce;
     ArpeggioDirection = QString::fromLatin1(c.direction);
@@ -278,29 +278,31 @@ TEST_F(PlayChordNotesTest, AnArpeggiosNotesGoOutWhileTheThreadIsBusy)
     EXPECT_EQ(model::SoundingNotes, Slots(CMajor));
 }
 
-TEST_F(PlayChordNotesTest, AnArpeggioGoesOnOverWhateverTheSlotsHoldAndTheNextSwitchesOffWhatWentOut)
+TEST_F(PlayChordNotesTest, AnArpeggioPlaysOnlyTheChordItStartedWithAndTheNextSwitchesOffWhatWentOut)
 {
+    model::Speed = 100;
     model::ChordNotes = Slots(CMajor);
     PlayAtOnce = false;
     ArpeggioDirection = "up";
 
     // During the first wait the chord on show and the way of playing change
-    // without a new playback; the direction was read once, before the notes.
+    // without a new playback (the playback switched off, then other roots
+    // clicked): the arpeggio keeps its own notes, in the direction it read
+    // before them.
     PlayProbingWaits([](int wait) {
         if (wait != 1)
             return;
         model::ChordNotes = Slots(DMinor);
         ArpeggioDirection = "down";
     });
-    EXPECT_EQ(Sent(), (Messages{"90 30 40", "90 35 40", "90 39 40"}));
-    EXPECT_EQ(model::SoundingNotes, Slots({{1, 13}, {3, 18}, {5, 22}}));
+    EXPECT_EQ(Sent(), (Messages{"90 30 40", "90 34 40", "90 37 40"}));
+    EXPECT_EQ(model::SoundingNotes, Slots(CMajor));
 
-    // The C that went out is switched off, not the D the slot holds now.
     platform::loopback::ClearSent();
     PlayAtOnce = true;
     model::ChordNotes = {};
     PlayChordNotes(output.get());
-    EXPECT_EQ(Sent(), (Messages{"80 30 40", "80 35 40", "80 39 40"}));
+    EXPECT_EQ(Sent(), (Messages{"80 30 40", "80 34 40", "80 37 40"}));
     EXPECT_EQ(model::SoundingNotes, model::TNoteSlots{});
 }
 
@@ -344,7 +346,7 @@ class PlaybackOvertaken : public PlayChordNotesTest, public testing::WithParamIn
 TEST_P(PlaybackOvertaken, SendsNothingAfterItsWaitAndTheNewestChordAloneSounds)
 {
     const OvertakeCase &c = GetParam();
-    model::Speed = 20;
+    model::Speed = 200; // long enough for the probe to see every wait on a busy machine
     model::ChordNotes = Slots(CMajor);
     PlayAtOnce = false;
     ArpeggioDirection = QString::fromLatin1(c.firstDirection);
@@ -384,6 +386,56 @@ INSTANTIATE_TEST_SUITE_P(
                      {"90 30 40", "90 34 40", "90 37 40", "80 30 40", "80 34 40", "80 37 40", "90 39 40", "90 36 40",
                       "90 32 40"}}),
     [](const testing::TestParamInfo<OvertakeCase> &info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// The playback switched off
+
+// Switched off between two notes of an arpeggio a second apart, the
+// arpeggio ends at once; its notes sound on until the next playback.
+TEST_F(PlayChordNotesTest, SwitchedOffDuringAnArpeggioItEndsThereAndTheNextPlaybackSwitchesOffWhatSounds)
+{
+    model::Speed = 1000;
+    model::ChordNotes = Slots(CMajor);
+    PlayAtOnce = false;
+    ArpeggioDirection = "down";
+
+    PlayProbingWaits([](int wait) {
+        if (wait == 2)
+            EndPlaybacks();
+    });
+    EXPECT_EQ(Sent(), (Messages{"90 37 40", "90 34 40"}));
+    EXPECT_EQ(model::SoundingNotes, Slots({{3, 17}, {5, 20}}));
+
+    PlayAtOnce = true;
+    ArpeggioDirection.clear();
+    model::ChordNotes = Slots(DMinor);
+    PlayChordNotes(output.get());
+    EXPECT_EQ(Sent(), (Messages{"90 37 40", "90 34 40", "80 34 40", "80 37 40", "90 39 40", "90 35 40", "90 32 40"}));
+}
+
+// Chords clicked just before the switch whose threads have not handed over
+// yet, and a beat planned ahead, never sound; what is started afterwards does.
+TEST_F(PlayChordNotesTest, SwitchedOffNothingStartedOrPlannedBeforeItPlays)
+{
+    model::ChordNotes = Slots(CMajor);
+    std::shared_ptr<TPlayback> beat;
+    PlanPlayback(beat, output.get(), Slots(DMinor), true, QString(),
+                 std::chrono::steady_clock::now() + std::chrono::hours(1));
+    for (int i = 0; i < 3; ++i)
+        TMidiThread::Start([this] { PlayChordNotes(output.get()); });
+
+    EndPlaybacks();
+    ASSERT_TRUE(WaitFor([] { return LiveMidiThreads() == 0; }));
+    EXPECT_EQ(Sent(), Messages{});
+    {
+        std::lock_guard lock(TTimekeeper::Instance().Lock());
+        EXPECT_TRUE(beat->cancelled);
+    }
+
+    TMidiThread::Start([this] { PlayChordNotes(output.get()); });
+    ASSERT_TRUE(WaitFor([] { return LiveMidiThreads() == 0; }));
+    EXPECT_EQ(Sent(), (Messages{"90 37 40", "90 34 40", "90 30 40"}));
+}
 
 TEST_F(PlayChordNotesTest, AStopDuringTheLongestWaitEndsTheArpeggioAtOnceAndItsNotesCanBeSwitchedOff)
 {
@@ -536,17 +588,44 @@ TEST_F(PlayChordNotesTest, AClosedOutputEndsThePlaybackWithTheSoundingNotesKept)
     EXPECT_EQ(model::SoundingNotes, Slots(CMajor));
 }
 
-TEST_F(PlayChordNotesTest, AnOutputClosedDuringAnArpeggioEndsItThereWithItsFirstNoteKnownToSound)
+// Setup's Accept closes the output and opens it again, mostly under the
+// handle it had: the arpeggio that started on it ends there all the same,
+// and the next playback switches off on the output as it is now what sounds.
+class OutputClosedMidArpeggio : public PlayChordNotesTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(OutputClosedMidArpeggio, EndsItThereWithItsFirstNoteKnownToSound)
 {
+    const bool reopened = GetParam();
+    model::Speed = 1000;
     model::ChordNotes = Slots(CMajor);
     PlayAtOnce = false;
     ArpeggioDirection = "up";
 
-    EXPECT_THROW(PlayProbingWaits([this](int) { output->Close(); }), EmidioutputError);
+    EXPECT_THROW(PlayProbingWaits([&](int wait) {
+                     if (wait != 1)
+                         return;
+                     output->Close();
+                     if (reopened) {
+                         ASSERT_TRUE(output->Open());
+                     }
+                 }),
+                 EmidioutputError);
 
     EXPECT_EQ(Sent(), (Messages{"90 30 40"}));
     EXPECT_EQ(model::SoundingNotes, Slots({{1, 13}}));
+    if (!reopened)
+        return;
+    PlayAtOnce = true;
+    ArpeggioDirection.clear();
+    model::ChordNotes = Slots(DMinor);
+    PlayChordNotes(output.get());
+    EXPECT_EQ(Sent(), (Messages{"90 30 40", "80 30 40", "90 39 40", "90 35 40", "90 32 40"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Playback, OutputClosedMidArpeggio, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return info.param ? "AndReopened" : "AndLeftClosed";
+                         });
 
 TEST_F(PlayChordNotesTest, WithoutAnOutputNothingHappens)
 {

@@ -59,7 +59,11 @@ protected:
     std::shared_ptr<TPlayback> Playback(Clock::time_point start, std::vector<TPlannedNote> notes)
     {
         const Clock::time_point end = notes.empty() ? start : notes.back().at;
-        return std::make_shared<TPlayback>(output->DeviceHandle(), true, start, TNotePlan{std::move(notes), end});
+        model::TNoteSlots chord;
+        for (const TPlannedNote &note : notes)
+            chord[note.slot].Note = note.sent.key;
+        return std::make_shared<TPlayback>(output->DeviceHandle(), true, chord, start,
+                                           TNotePlan{std::move(notes), end});
     }
 
     void Add(const std::shared_ptr<TPlayback> &playback)
@@ -141,6 +145,46 @@ TEST_F(Timekeeper, ARefusedNoteEndsItsPlaybackAndWhatWentOutBeforeStillSounds)
     EXPECT_TRUE(playback->Over());
     EXPECT_EQ(keeper.Sounding()[1].key, 13);
     EXPECT_EQ(keeper.Sounding()[3].key, 0);
+}
+
+// However the slots came to hold one note twice, it goes out once and is
+// switched off once.
+TEST_F(Timekeeper, ANoteThatSoundsIsNotSwitchedOnAgain)
+{
+    Add(Playback(past, {Note(1, 13, past), Note(2, 13, past), Note(3, 17, past)}));
+    RunDue();
+    Add(Playback(past, {}));
+    RunDue();
+
+    EXPECT_EQ(Sent(), (Messages{"90 30 40", "90 34 40", "80 30 40", "80 34 40"}));
+}
+
+// Closed, an output's handle may name the next device opened: the playbacks
+// on it end, started or planned, as if it had refused them; what sounds
+// stays known for the next playback to switch off.
+TEST_F(Timekeeper, AClosingDeviceEndsThePlaybacksOnItOnly)
+{
+    const auto started = Playback(past, {Note(1, 13, past), Note(3, 17, later)});
+    const auto planned = Playback(later, {Note(1, 15, later)});
+    const auto elsewhere = Playback(later, {Note(1, 18, later)});
+    elsewhere->device = reinterpret_cast<platform::HMIDIOUT>(&keeper);
+    Add(started);
+    Add(planned);
+    Add(elsewhere);
+    RunDue();
+    {
+        std::lock_guard lock(keeper.Lock());
+        keeper.DeviceClosing(output->DeviceHandle());
+    }
+
+    EXPECT_EQ(Sent(), Messages{"90 30 40"});
+    std::lock_guard lock(keeper.Lock());
+    for (const auto &playback : {started, planned}) {
+        EXPECT_EQ(playback->refusal, platform::MMSYSERR_INVALHANDLE);
+        EXPECT_TRUE(playback->pending.empty());
+    }
+    EXPECT_FALSE(elsewhere->Over());
+    EXPECT_EQ(keeper.Sounding()[1].key, 13);
 }
 
 // A playback started now whose start was held up (its thread kept waiting

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 using hntest::WaitFor;
@@ -235,6 +237,37 @@ TEST_F(PatternPlayback, WithoutAPlaybackModeEachFilledCellStillSoundsOnceAsABloc
     EXPECT_EQ(main->ChordRoot->ItemIndex(), 7);
     EXPECT_EQ(main->ChordName->ItemIndex(), -1);
     EXPECT_EQ(model::ListenType, -1);
+}
+
+// The playback switched off while a beat's arpeggio still runs: the
+// arpeggio ends there and the next beat sounds as a block chord.
+TEST_F(PatternPlayback, ThePlaybackSwitchedOffDuringABeatsArpeggioEndsItAndTheNextBeatIsABlockChord)
+{
+    Start(2);
+    Put(1, 0, 1, 1);  // C
+    Put(2, 0, 3, 14); // Dm
+    main->show();
+    ClickCell(1, 0);
+    PlayByHand();
+    model::Speed = 1000;
+
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const auto sent = platform::loopback::Sent();
+        if (std::none_of(sent.begin(), sent.end(), [](const auto &bytes) { return bytes[0] == 0x90; }))
+            return;
+        watch.stop();
+        QTest::mouseClick(main->BtnAccordDown, Qt::LeftButton, {}, main->BtnAccordDown->rect().center());
+    });
+    watch.start();
+    Beat();
+    EXPECT_FALSE(watch.isActive());
+    EXPECT_EQ(model::ListenType, -1);
+    EXPECT_EQ(Sent(), QStringList({"80 32 40", "80 35 40", "80 39 40", "90 37 40"}));
+
+    Beat();
+    EXPECT_EQ(Sent(), QStringList({"80 37 40", "90 39 40", "90 35 40", "90 32 40"}));
 }
 
 TEST_F(PatternPlayback, ACellsInversionSetsTheSwitchesAndTheUsersPickStaysForEntering)

@@ -96,6 +96,37 @@ protected:
     {
         return WaitFor([&] { return Logged().size() >= count; });
     }
+
+    using Notes = std::multiset<std::pair<int, int>>; // channel, note
+
+    // Replays the log as a synthesizer hears it: the notes left sounding,
+    // and every note-on that came while its note already sounded.
+    void Replay(Notes &sounding, QStringList &sentTwice) const
+    {
+        for (const QString &message : Logged()) {
+            const QStringList bytes = message.split(' ');
+            if (bytes.size() != 3)
+                continue;
+            const int status = bytes[0].toInt(nullptr, 16);
+            const std::pair<int, int> note{status & 0x0F, bytes[1].toInt(nullptr, 16)};
+            if ((status & 0xF0) == 0x90) {
+                if (sounding.count(note))
+                    sentTwice << message;
+                sounding.insert(note);
+            } else if ((status & 0xF0) == 0x80 && sounding.count(note)) {
+                sounding.erase(sounding.find(note));
+            }
+        }
+    }
+
+    static Notes ShownChord()
+    {
+        Notes notes;
+        for (const model::TNoteSlot &slot : model::ChordNotes)
+            if (slot.Note != 0)
+                notes.insert({model::MidiChannel & 0x0F, (slot.Note + 35 + model::Detune) & 0xFF});
+        return notes;
+    }
 };
 
 TEST_F(Program, TheFirstChordSoundsOnceEventsAreHandledAndAClickOnARootPlaysTheNext)
@@ -245,6 +276,16 @@ ClickStep Switch(int atMs, TImgSwitch *TFormMain::*which)
             }};
 }
 
+// A press on a playback switch that is on turns the playback off.
+ClickStep SwitchOff(int atMs, TImgSwitch *TFormMain::*which)
+{
+    return {atMs, [which](TFormMain &main) {
+                TImgSwitch *playback = main.*which;
+                if (playback->StateOn())
+                    QTest::mouseClick(playback, Qt::LeftButton, {}, playback->rect().center());
+            }};
+}
+
 // Sixty clicks on roots, chord types and playback switches, a few tens of
 // milliseconds apart, as a user trying chords quickly makes them.
 std::vector<ClickStep> RandomClicks()
@@ -270,39 +311,7 @@ std::vector<ClickStep> RandomClicks()
     return steps;
 }
 
-class ProgramClicks : public Program, public testing::WithParamInterface<ClickScript> {
-protected:
-    using Notes = std::multiset<std::pair<int, int>>; // channel, note
-
-    // Replays the log as a synthesizer hears it: the notes left sounding,
-    // and every note-on that came while its note already sounded.
-    void Replay(Notes &sounding, QStringList &sentTwice) const
-    {
-        for (const QString &message : Logged()) {
-            const QStringList bytes = message.split(' ');
-            if (bytes.size() != 3)
-                continue;
-            const int status = bytes[0].toInt(nullptr, 16);
-            const std::pair<int, int> note{status & 0x0F, bytes[1].toInt(nullptr, 16)};
-            if ((status & 0xF0) == 0x90) {
-                if (sounding.count(note))
-                    sentTwice << message;
-                sounding.insert(note);
-            } else if ((status & 0xF0) == 0x80 && sounding.count(note)) {
-                sounding.erase(sounding.find(note));
-            }
-        }
-    }
-
-    static Notes ShownChord()
-    {
-        Notes notes;
-        for (const model::TNoteSlot &slot : model::ChordNotes)
-            if (slot.Note != 0)
-                notes.insert({model::MidiChannel & 0x0F, (slot.Note + 35 + model::Detune) & 0xFF});
-        return notes;
-    }
-};
+class ProgramClicks : public Program, public testing::WithParamInterface<ClickScript> {};
 
 // However the clicks fall into the waits of the arpeggios they interrupt,
 // every note-on gets its note-off except the chord on show, no note is sent
@@ -349,8 +358,113 @@ INSTANTIATE_TEST_SUITE_P(
                     150,
                     {Root(0, 2), Switch(100, &TFormMain::BtnAccord), Switch(150, &TFormMain::BtnAccordDown),
                      Root(200, 4), Chord(230, 5), Root(420, 9)}},
+        // The playback switched off in the middle of an arpeggio and roots
+        // clicked quickly, then on again in another manner, and so on.
+        ClickScript{"PlaybackSwitchedOffAndOnAgainBetweenQuickClicks",
+                    2,
+                    100,
+                    {Root(0, 2), SwitchOff(150, &TFormMain::BtnAccordDown), Root(160, 0), Root(170, 5), Root(180, 2),
+                     Switch(300, &TFormMain::BtnAccordUp), Root(320, 7), SwitchOff(350, &TFormMain::BtnAccordUp),
+                     Chord(360, 3), Root(370, 4), Switch(480, &TFormMain::BtnAccordDown), Root(500, 9)}},
         ClickScript{"SixtyQuickClicks", 1, 40, RandomClicks()}),
     [](const testing::TestParamInfo<ClickScript> &info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// An arpeggio cut short
+
+// What the user does once the first note of the first chord's arpeggio
+// sounds, the roots clicked quickly after it, and how playback then goes on.
+struct MidArpeggioCase {
+    const char *name;
+    std::function<void(ui::TProgramWindows &)> cut;
+    std::vector<int> rootsClicked;
+    std::function<void(TFormMain &)> goOn;
+};
+
+[[maybe_unused]] void PrintTo(const MidArpeggioCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+void ClickOn(QWidget *control)
+{
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+}
+
+class ProgramMidArpeggio : public Program, public testing::WithParamInterface<MidArpeggioCase> {};
+
+// C major descends a second a note from the start. Once its first note
+// sounds the arpeggio is cut; it sends nothing more, whatever is clicked
+// afterwards while it would still run, and what sounded keeps sounding until
+// the next playback switches it off.
+TEST_P(ProgramMidArpeggio, SendsNothingMoreAndWhatSoundsWaitsForTheNextPlayback)
+{
+    const MidArpeggioCase &c = GetParam();
+    Store("ListenType", 2);
+    Store("Speed", 1000);
+    Start();
+    TFormMain &main = program->FormMain();
+
+    qsizetype cutAt = -1;
+    std::size_t clicked = 0;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (platform::loopback::Sent().size() < 2) // the instrument, then the first note
+            return;
+        watch.stop();
+        c.cut(*program);
+        cutAt = Logged().size();
+        for (std::size_t i = 0; i < c.rootsClicked.size(); ++i)
+            QTimer::singleShot(static_cast<int>(5 * (i + 1)), &main, [&, i] {
+                ClickLine(main.ChordRoot, c.rootsClicked[i]);
+                ++clicked;
+            });
+    });
+    watch.start();
+    main.show();
+    ASSERT_TRUE(WaitFor([&] { return cutAt >= 0 && clicked == c.rootsClicked.size() && LiveMidiThreads() == 0; }));
+    HandlePostedEvents();
+    EXPECT_EQ(Logged().mid(cutAt), QStringList()) << "sent after the cut";
+    EXPECT_EQ(Logged().mid(0, 2), QStringList({"C1 00", "91 37 40"}));
+
+    model::Speed = 10;
+    c.goOn(main);
+    ASSERT_TRUE(WaitFor([] { return LiveMidiThreads() == 0; }));
+    HandlePostedEvents();
+    Notes sounding;
+    QStringList sentTwice;
+    Replay(sounding, sentTwice);
+    EXPECT_EQ(main.LabelChord->text(), "D, DMajor, DM");
+    EXPECT_EQ(sounding, ShownChord());
+    EXPECT_EQ(sentTwice, QStringList());
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+
+    program.reset();
+    sounding.clear();
+    Replay(sounding, sentTwice);
+    EXPECT_EQ(sounding, Notes()) << "left sounding after the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Playback, ProgramMidArpeggio,
+                         testing::Values(
+                             // Switched off with its own switch, then C, F and D clicked: they show
+                             // and play nothing. The switch turned on again plays D descending.
+                             MidArpeggioCase{
+                                 "PlaybackSwitchedOff",
+                                 [](ui::TProgramWindows &windows) { ClickOn(windows.FormMain().BtnAccordDown); },
+                                 {0, 5, 2},
+                                 [](TFormMain &main) { ClickOn(main.BtnAccordDown); }},
+                             // Setup accepted as it is closes the output and opens it again.
+                             MidArpeggioCase{"OutputReopenedBySetupsAccept",
+                                             [](ui::TProgramWindows &windows) {
+                                                 windows.FormMain().Setupmnu->trigger();
+                                                 ClickOn(windows.MidiSetup().BtnOk);
+                                             },
+                                             {},
+                                             [](TFormMain &main) { ClickLine(main.ChordRoot, 2); }}),
+                         [](const testing::TestParamInfo<MidArpeggioCase> &info) { return info.param.name; });
 
 // Cancels each dialog that comes on top, writing down its buttons' texts
 // without their mnemonics, by the kind of dialog.
