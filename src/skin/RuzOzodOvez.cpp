@@ -686,6 +686,23 @@ bool TRuzOzodOvez::FrameWndProc(QEvent *event)
         }
         break;
     case QEvent::WindowStateChange:
+        if (ChildWindow() && SkinMainMenu) {
+            const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+            // Qt's own corrections on the way to a child's new state: the
+            // frame follows the change they belong to.
+            if (change->isOverride())
+                break;
+            if (MinimiseMaximisedChild(change->oldState()))
+                return true;
+            ReadShowState();
+            FollowChildState();
+            // Qt drops the outline of a child without its frame as it lays
+            // the child out in its new state: the skin's comes back after.
+            static_cast<QObject *>(Handle.data())->event(event);
+            if (ShowState == 0 && RegionSet && Handle->mask() != Region)
+                Handle->setMask(Region);
+            return true;
+        }
         ReadShowState();
         FollowChildState();
         break;

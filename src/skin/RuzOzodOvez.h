@@ -291,6 +291,9 @@ public:
     void FirstLayout();
     // The frame around a child window's form follows the child's state.
     void FollowChildState();
+    // A maximised child window being minimised gets Qt's frame back before
+    // Qt lays it out minimised; true when the change is carried out anew.
+    bool MinimiseMaximisedChild(Qt::WindowStates old);
     void FrameHoverTick();
     void UnskinFrame();
 
@@ -367,6 +370,10 @@ private:
 
     // ---- The drawn frame
     void ChangeFlagsInPlace(Qt::WindowFlags flags);
+    // What the window was before its frame was taken over, kept once.
+    void SaveFrame();
+    // The window's flags while the frame is ours: no frame of the system's.
+    Qt::WindowFlags FramelessFlags() const;
     // The window's contents margins, its hand-placed controls moved along.
     void ApplyMargins(const QMargins &margins);
     void DropHotObject();

@@ -485,6 +485,26 @@ void TRuzOzodOvez::ChangeFlagsInPlace(Qt::WindowFlags flags)
     Handle->setWindowFlags(flags);
 }
 
+void TRuzOzodOvez::SaveFrame()
+{
+    if (FSaved.Saved || !Handle)
+        return;
+    FSaved.Saved = true;
+    FSaved.Flags = Handle->windowFlags();
+    FSaved.Margins = HeldMargins();
+    FSaved.MinimumSize = Handle->minimumSize();
+    FSaved.MaximumSize = Handle->maximumSize();
+    FSaved.MouseTracking = Handle->hasMouseTracking();
+    FSaved.Mask = Handle->mask();
+}
+
+Qt::WindowFlags TRuzOzodOvez::FramelessFlags() const
+{
+    // Qt gives a window that customises its caption buttons its frame
+    // back: the customisation goes while the frame is ours.
+    return (FSaved.Flags & ~Qt::CustomizeWindowHint) | Qt::FramelessWindowHint;
+}
+
 void TRuzOzodOvez::SetFrameStyles(bool on)
 {
     if (MDIKind == 2 && SkinManager && SkinManager->MaximizedState && !on)
@@ -492,23 +512,24 @@ void TRuzOzodOvez::SetFrameStyles(bool on)
     CaptionsOn = on ? 1 : 0;
     if (!Handle)
         return;
+    if (on && MDIKind == 2 && ShowState == 1) {
+        // A maximised child window shows no frame, whatever frame Qt gave
+        // it before it maximised it (its siblings have Qt's while one of
+        // them is maximised): its caption is its frame window's, and Qt
+        // would draw a title bar of its own.
+        SaveFrame();
+        FrameIcons &= uint8_t(~fiNoCaption);
+        ChangeFlagsInPlace(FramelessFlags());
+        HoldMargins(QMargins());
+        return;
+    }
     if (!on) {
-        if (!FSaved.Saved) {
-            FSaved.Saved = true;
-            FSaved.Flags = Handle->windowFlags();
-            FSaved.Margins = HeldMargins();
-            FSaved.MinimumSize = Handle->minimumSize();
-            FSaved.MaximumSize = Handle->maximumSize();
-            FSaved.MouseTracking = Handle->hasMouseTracking();
-            FSaved.Mask = Handle->mask();
-        }
+        SaveFrame();
         if (!OwnerWindow && MDIKind != 2)
             FrameIcons |= fiNoCaption;
         // The frame is ours: the window system draws none, and the mouse
         // moving over the frame is seen without a button held.
-        // Qt gives a window that customises its caption buttons its frame
-        // back: the customisation goes while the frame is ours.
-        ChangeFlagsInPlace((FSaved.Flags & ~Qt::CustomizeWindowHint) | Qt::FramelessWindowHint);
+        ChangeFlagsInPlace(FramelessFlags());
         Handle->setMouseTracking(true);
         // A child window's frame lies where Qt's lay, and its outline, which
         // Qt drops with a change of flags, is the skin's again.
@@ -519,12 +540,6 @@ void TRuzOzodOvez::SetFrameStyles(bool on)
         }
     } else if (FSaved.Saved) {
         FrameIcons &= uint8_t(~fiNoCaption);
-        if (MDIKind == 2 && ShowState == 1) {
-            // A maximised child window shows no frame: its caption is its
-            // frame window's, and Qt would draw a title bar of its own.
-            HoldMargins(QMargins());
-            return;
-        }
         ChangeFlagsInPlace(FSaved.Flags);
         if (MDIKind == 2)
             HoldMargins(FSaved.Margins);

@@ -358,6 +358,22 @@ void TRuzOzodOvez::FollowChildState()
     RedrawFrame();
 }
 
+bool TRuzOzodOvez::MinimiseMaximisedChild(Qt::WindowStates old)
+{
+    if (!(old & Qt::WindowMaximized) || (old & Qt::WindowMinimized) || !Handle->isMinimized() ||
+        !Handle->windowFlags().testFlag(Qt::FramelessWindowHint) || State == StateNew)
+        return false;
+    // Qt lays a minimised child out with its own title bar, which must be
+    // back first, but keeps a maximised child maximised while its frame
+    // changes under it: once the frame is back the child is minimised anew.
+    ShowState = 2;
+    FollowChildState();
+    if (Handle->isMinimized())
+        return false;
+    Handle->showMinimized();
+    return true;
+}
+
 void TRuzOzodOvez::FrameHoverTick()
 {
     if (!HotObject || !Handle)

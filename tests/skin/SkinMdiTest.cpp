@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -177,5 +178,107 @@ TEST_F(SkinMdi, UnskinningGivesTheChildrenTheirOwnFramesBackAroundFormsOfTheSame
     EXPECT_EQ(Sub(1)->layout()->contentsMargins(), QMargins());
     EXPECT_TRUE(bar->isVisible());
 }
+
+} // namespace
+
+namespace {
+
+// What a child window's own frame buttons and the frame's bar buttons do.
+struct BarCase {
+    int action; // of the bar's button clicked: 7 minimise, 8 restore, 9 close
+    const char *name;
+};
+
+void PrintTo(const BarCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SkinMdiBar : public SkinMdi, public testing::WithParamInterface<BarCase> {
+protected:
+    // A click on a caption button of a child window, as the mouse gives it.
+    void ClickChildButton(QMdiSubWindow *sub, int action)
+    {
+        TRuzOzodOvez *child = SkinManager->FindSkinner(sub);
+        ASSERT_NE(child, nullptr);
+        child->LayoutTitleButtons();
+        for (const auto &button : child->SysButtons)
+            if (button->Element->Action == action && button->Visible && button->Element->Visibility != 100) {
+                SystemClick(sub->mapTo(form.get(), button->Rect.center()));
+                return;
+            }
+        FAIL() << "no button for action " << action;
+    }
+    // A maximised child shows no title bar of Qt's: its form fills it.
+    void ExpectNoFrameOfQts()
+    {
+        for (QMdiSubWindow *sub : area->subWindowList()) {
+            if (!sub->isMaximized() || sub->isMinimized())
+                continue;
+            SCOPED_TRACE(sub->windowTitle().toStdString());
+            EXPECT_TRUE(sub->windowFlags().testFlag(Qt::FramelessWindowHint));
+            EXPECT_EQ(sub->contentsMargins(), QMargins());
+            EXPECT_EQ(sub->widget()->geometry(), sub->rect());
+        }
+    }
+    // A child in its normal state: in the skin's frame, its corners cut round.
+    void ExpectSkinnedFrame(QMdiSubWindow *sub)
+    {
+        SCOPED_TRACE(sub->windowTitle().toStdString());
+        EXPECT_TRUE(sub->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(WaitFor([&] { return sub->widget()->geometry().topLeft() == QPoint(FrameSide, FrameTop); }));
+        EXPECT_TRUE(WaitFor([&] { return sub->mask().contains(QPoint(sub->width() / 2, 1)); }));
+        EXPECT_FALSE(sub->mask().contains(QPoint(0, 0)));
+        EXPECT_FALSE(SkinManager->MaximizedState);
+    }
+};
+
+TEST_P(SkinMdiBar, AChildMaximisedByItsOwnButtonNeverShowsQtsFrameAndTheBarsButtonActsAtTheFirstClick)
+{
+    QPointer<QMdiSubWindow> first = Sub(0);
+    ClickChildButton(first, 1);
+    ASSERT_TRUE(WaitFor([&] { return first->isMaximized() && MdiButton(9)->Visible; }));
+    ExpectNoFrameOfQts();
+
+    SystemClick(MdiButton(GetParam().action)->Rect.center());
+    switch (GetParam().action) {
+    case 7: {
+        ASSERT_TRUE(WaitFor([&] { return first->isMinimized(); })) << "minimised at the first click";
+        // Minimised, it shows Qt's small title bar alone, where it can be seen.
+        EXPECT_FALSE(first->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_FALSE(first->widget()->isVisible());
+        EXPECT_TRUE(area->viewport()->rect().contains(first->geometry()));
+        EXPECT_FALSE(SkinManager->MaximizedState);
+        form->grab();
+        EXPECT_FALSE(MdiButton(7)->Visible) << "no child is maximised any more";
+        // A double click on its title bar gives it its place and the skin's frame back.
+        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           first->mapTo(form.get(), QPoint(first->width() / 2, first->height() / 2)));
+        ASSERT_TRUE(WaitFor([&] { return !first->isMinimized() && !first->isMaximized(); }));
+        ExpectSkinnedFrame(first);
+        break;
+    }
+    case 8:
+        ASSERT_TRUE(WaitFor([&] { return !first->isMaximized(); })) << "restored at the first click";
+        ExpectSkinnedFrame(first);
+        break;
+    case 9: {
+        ASSERT_TRUE(WaitFor([&] { return !first || !first->isVisible(); })) << "closed at the first click";
+        // Qt maximises the child that comes next, which had Qt's frame while
+        // its sibling was maximised.
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        QMdiSubWindow *next = Sub(0);
+        ASSERT_TRUE(WaitFor([&] { return next->isMaximized() && MdiButton(8)->Visible; }));
+        ExpectNoFrameOfQts();
+        SystemClick(MdiButton(8)->Rect.center());
+        ASSERT_TRUE(WaitFor([&] { return !next->isMaximized(); })) << "its restore acts at the first click too";
+        ExpectSkinnedFrame(next);
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, SkinMdiBar,
+                         testing::Values(BarCase{7, "minimise"}, BarCase{8, "restore"}, BarCase{9, "close"}));
 
 } // namespace
