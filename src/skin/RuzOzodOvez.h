@@ -32,7 +32,9 @@
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QKeyEvent;
 class QPainter;
+class QShortcut;
 class QTimer;
 
 namespace skin {
@@ -284,6 +286,10 @@ public:
     void RestoreWindow();
     void ToggleMinimize();
     void ShowSysMenu(const QPoint &global);
+    // The system menu opened from the keyboard, under the window's icon,
+    // with its first item that can be chosen selected.
+    void ShowSysMenuFromKeys();
+    void EnableSysMenuItems();
     // The caption-button actions that open the system menu.
     static bool IsSysMenuAction(int action) { return action == 3 || action == 11 || action == 12; }
     // The frame's share of the window's events; true when it took the event.
@@ -349,6 +355,16 @@ private:
     void DetachPlain();
     // A child window's events from its form's keys, as the frame's.
     bool ChildKeyEvent(QEvent *event);
+    // The press of a key whose shortcut the child window took, caught
+    // before the control with the focus has it.
+    void CatchKeyPress(int key);
+    bool CaughtKeyPress(QKeyEvent *key);
+    void ReleaseKeyCatch();
+    int FCaughtKey = 0;
+    // The key that opens the system menu: Alt+Space, a child window's
+    // Alt+"-".
+    void MakeSysMenuKey();
+    QPointer<QShortcut> FSysMenuKey;
     // The client area and the margins that frame it: a child window's frame
     // lies in its layout's margins, as Qt keeps the widget's own for its.
     QRect ClientArea() const;

@@ -11,8 +11,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -280,5 +282,108 @@ TEST_P(SkinMdiBar, AChildMaximisedByItsOwnButtonNeverShowsQtsFrameAndTheBarsButt
 
 INSTANTIATE_TEST_SUITE_P(Buttons, SkinMdiBar,
                          testing::Values(BarCase{7, "minimise"}, BarCase{8, "restore"}, BarCase{9, "close"}));
+
+// A control with the focus in a child window, as the keys reach it.
+struct FocusCase {
+    const char *name;
+    std::function<QWidget *(QWidget *)> make;
+    std::function<QString(QWidget *)> text; // what the control shows; none for a button
+};
+
+void PrintTo(const FocusCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const FocusCase FocusCases[] = {
+    {"LineEdit", [](QWidget *p) { return new QLineEdit(p); },
+     [](QWidget *w) { return static_cast<QLineEdit *>(w)->text(); }},
+    {"PlainTextEdit", [](QWidget *p) { return new QPlainTextEdit(p); },
+     [](QWidget *w) { return static_cast<QPlainTextEdit *>(w)->toPlainText(); }},
+    {"SpinBox", [](QWidget *p) { return new QSpinBox(p); },
+     [](QWidget *w) { return static_cast<QSpinBox *>(w)->text(); }},
+    {"Button", [](QWidget *p) { return new QPushButton("Go", p); }, {}},
+};
+
+class SkinMdiKeys : public SkinMdi, public testing::WithParamInterface<FocusCase> {
+protected:
+    void SetUp() override
+    {
+        SkinMdi::SetUp();
+        control = GetParam().make(Sub(0)->widget());
+        Sub(0)->widget()->layout()->addWidget(control);
+        control->show();
+        control->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return control->hasFocus(); }));
+        tools->setObjectName("tools");
+    }
+    QString Text() const { return GetParam().text ? GetParam().text(control) : QString(); }
+    // A key as the window system gives it to the window with the focus.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(form->windowHandle(), key, modifiers);
+    }
+
+    QWidget *control = nullptr;
+};
+
+TEST_P(SkinMdiKeys, AltWithALetterOfTheFramesMenuOpensItFromAnyControlOfAChild)
+{
+    const QString before = Text();
+    MenuScript script({{"tools", [](QMenu *menu) { QTest::keyClick(menu, Qt::Key_Escape); }}});
+    Key(Qt::Key_T, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return script.Done(); }));
+    EXPECT_EQ(script.seen, QStringList{"tools"});
+    EXPECT_EQ(Text(), before) << "the letter is not typed into the control";
+    // The keys are the control's again once the menu has closed.
+    ASSERT_TRUE(WaitFor([&] { return control->hasFocus(); }));
+    Key(Qt::Key_7);
+    if (GetParam().text) {
+        EXPECT_TRUE(WaitFor([&] { return Text().contains('7'); }));
+    }
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_P(SkinMdiKeys, AltMinusOpensTheChildsSystemMenuAndAltSpaceTheFramesOne)
+{
+    const QString before = Text();
+    QMenu *childMenu = Child(0)->SysMenuPopup, *frameMenu = skinner->SysMenuPopup;
+    Key(Qt::Key_Minus, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return childMenu->isVisible(); }));
+    EXPECT_FALSE(frameMenu->isVisible());
+    TWinSysButton *icon = nullptr;
+    for (const auto &button : Child(0)->SysButtons)
+        if (button->Element->Action == 3)
+            icon = button.get();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(childMenu->pos(), Sub(0)->mapToGlobal(QPoint(icon->Rect.left(), icon->Rect.bottom() + 1)))
+        << "under the child's icon";
+    QTest::keyClick(childMenu, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !childMenu->isVisible(); }));
+
+    Key(Qt::Key_Space, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return frameMenu->isVisible(); }));
+    EXPECT_FALSE(childMenu->isVisible());
+    QTest::keyClick(frameMenu, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !frameMenu->isVisible(); }));
+    EXPECT_EQ(Text(), before) << "neither key is typed into the control";
+
+    // The child's menu by its letters: maximise, then from the maximised
+    // child's menu restore.
+    Key(Qt::Key_Minus, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return childMenu->isVisible(); }));
+    QTest::keyClick(childMenu, Qt::Key_M);
+    ASSERT_TRUE(WaitFor([&] { return Sub(0)->isMaximized() && MdiButton(9)->Visible; }));
+    EXPECT_TRUE(Sub(0)->windowFlags().testFlag(Qt::FramelessWindowHint));
+    ASSERT_TRUE(WaitFor([&] { return control->hasFocus(); }));
+    Key(Qt::Key_Minus, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return childMenu->isVisible(); }));
+    EXPECT_EQ(childMenu->pos(), Sub(0)->mapToGlobal(QPoint(0, 0))) << "at the corner of a maximised child";
+    QTest::keyClick(childMenu, Qt::Key_R);
+    ASSERT_TRUE(WaitFor([&] { return !Sub(0)->isMaximized(); }));
+    EXPECT_TRUE(WaitFor([&] { return Sub(0)->widget()->geometry().topLeft() == QPoint(FrameSide, FrameTop); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, SkinMdiKeys, testing::ValuesIn(FocusCases));
 
 } // namespace
