@@ -267,6 +267,9 @@ public:
     // caption font, which the canvas takes, widened by the ends of its plate.
     QRect MeasureCaption(QPainter &canvas, const QString &text, const QRect &area) const;
     void LayoutTitleButtons();
+    // The left edge of the leftmost caption button on the right, as they
+    // are laid out at the window's present width; 0 for none.
+    int RightButtonsEdge();
     void PaintTitleButtons(QPainter &canvas);
     bool IsTitleButtonVisible(int index);
     // Where a dialog's caption starts, given where it would start with an icon.

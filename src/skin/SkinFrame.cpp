@@ -196,6 +196,19 @@ void TRuzOzodOvez::LayoutTitleButtons()
         RightButtonsLeft = rightmost;
 }
 
+int TRuzOzodOvez::RightButtonsEdge()
+{
+    int edge = 0;
+    for (size_t i = 0; i < SysButtons.size(); ++i) {
+        const TDataSkinSysButton &e = *SysButtons[i]->Element;
+        if (e.Align != 1 || e.Image.isNull() || !IsTitleButtonVisible(int(i)))
+            continue;
+        const int left = WindowWidth - e.XCoord;
+        edge = edge > 0 ? std::min(edge, left) : left;
+    }
+    return edge;
+}
+
 void TRuzOzodOvez::PaintTitleButtons(QPainter &canvas)
 {
     for (const auto &button : SysButtons) {
@@ -381,6 +394,11 @@ void TRuzOzodOvez::PaintCaptionText(QPainter &canvas, const QRect &area)
     if (OldStyle & WS_POPUP) {
         if (RightButtonsLeft > 5 && RightButtonsLeft - 5 < t.right() + 1)
             t.setRight(RightButtonsLeft - 5 - 1);
+    } else if (const int buttons = MDIKind == 2 ? RightButtonsEdge() : 0; buttons > 5) {
+        // A child window is narrow, and the skin's margin, made for its
+        // frame window's caption, would take more than its buttons do: the
+        // caption has the room up to its buttons.
+        t.setRight(std::min(t.right(), buttons - 5 - 1));
     } else {
         t.setRight(std::min(t.right(), area.right() - title.TextRightClip()));
     }

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -385,5 +386,52 @@ TEST_P(SkinMdiKeys, AltMinusOpensTheChildsSystemMenuAndAltSpaceTheFramesOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, SkinMdiKeys, testing::ValuesIn(FocusCases));
+
+} // namespace
+namespace {
+
+// A child window's caption: what it says, and whether it shows whole.
+struct CaptionCase {
+    const char *title;
+    bool whole;
+};
+
+void PrintTo(const CaptionCase &c, std::ostream *os)
+{
+    *os << c.title;
+}
+
+class SkinMdiCaption : public SkinMdi, public testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(SkinMdiCaption, AChildsCaptionHasTheRoomUpToItsButtons)
+{
+    QMdiSubWindow *sub = Sub(0);
+    sub->setWindowTitle(GetParam().title);
+    sub->resize(170, sub->height());
+    TRuzOzodOvez *child = Child(0);
+    ASSERT_TRUE(WaitFor([&] { return sub->width() == 170 && child->WindowWidth == 170; }));
+    sub->grab();
+    // The buttons on the right: minimise, the leftmost, 56 from the edge.
+    const int buttons = 170 - 56;
+    const QRect caption = child->CaptionRect;
+    EXPECT_LE(caption.right(), buttons - 5 - 1) << "never under the buttons";
+    QImage picture(1, 1, QImage::Format_RGB32);
+    QPainter canvas(&picture);
+    const int full = child->MeasureCaption(canvas, child->CaptionLine(), QRect(0, 0, 1, 1)).width();
+    if (GetParam().whole) {
+        EXPECT_EQ(caption.width(), full) << "the whole caption";
+        // More room than the skin's margin, made for the frame window, leaves.
+        EXPECT_GT(caption.right(), 170 - FrameSide - 1 - 80);
+    } else {
+        EXPECT_EQ(caption.right(), buttons - 5 - 1) << "cut where its buttons begin";
+    }
+    // The frame window keeps the skin's margin.
+    form->grab();
+    EXPECT_LE(skinner->CaptionRect.right(), form->width() - FrameSide - 1 - 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, SkinMdiCaption,
+                         testing::Values(CaptionCase{"Child 1", true},
+                                         CaptionCase{"A caption far too long for a child window", false}));
 
 } // namespace
