@@ -4,6 +4,7 @@
 // Alt with a letter typed in a child opens the frame's menu.
 #include "FrameSkin.h"
 #include "MenuScript.h"
+#include "skin/SkinPackage.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -433,5 +434,110 @@ TEST_P(SkinMdiCaption, AChildsCaptionHasTheRoomUpToItsButtons)
 INSTANTIATE_TEST_SUITE_P(Titles, SkinMdiCaption,
                          testing::Values(CaptionCase{"Child 1", true},
                                          CaptionCase{"A caption far too long for a child window", false}));
+
+// The program's own skin on a frame of child windows, and a press on the
+// lowest rows of a child's bottom border as the mouse gives it.
+struct BottomCase {
+    const char *name;
+    int row;   // counted up from the child's lowest row
+    int state; // the child before: 0 as made, 1 maximised and restored, 2 minimised and restored
+    bool active;
+};
+
+void PrintTo(const BottomCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ChildBottomBorder : public FreshManager, public testing::WithParamInterface<BottomCase> {
+protected:
+    void SetUp() override
+    {
+        FreshManager::SetUp();
+        form = std::make_unique<TTestForm>();
+        auto *layout = new QVBoxLayout(form.get());
+        layout->setContentsMargins(QMargins());
+        auto *bar = new QMenuBar(form.get());
+        bar->addMenu("&Tools")->addAction("&Open");
+        layout->setMenuBar(bar);
+        area = new QMdiArea(form.get());
+        layout->addWidget(area);
+        for (const char *name : {"Child 1", "Child 2"}) {
+            auto *child = new TTestForm;
+            child->setWindowTitle(name);
+            auto *inner = new QVBoxLayout(child);
+            inner->addWidget(new QLineEdit(child));
+            inner->addWidget(new QPushButton("&Tune", child));
+            area->addSubWindow(child)->resize(224, 150);
+        }
+        area->subWindowList().at(1)->move(250, 0);
+        form->setWindowFlags(FullFrame);
+        form->resize(600, 420);
+        form->move(20, 20);
+        StoredComponent(form.get(), TSkinData::sfMainform, true, EmbeddedSkinStream().mid(4));
+        ASSERT_TRUE(ShowActive(form.get()));
+        ASSERT_TRUE(WaitFor([&] {
+            for (QMdiSubWindow *sub : area->subWindowList()) {
+                const TRuzOzodOvez *s = Manager().FindSkinner(sub);
+                if (!s || !s->FirstLayoutSeen || s->State != TRuzOzodOvez::StateSkinned)
+                    return false;
+            }
+            return true;
+        }));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        FreshManager::TearDown();
+    }
+
+    std::unique_ptr<TTestForm> form;
+    QMdiArea *area = nullptr;
+};
+
+TEST_P(ChildBottomBorder, EachOfItsLowestRowsStartsAResize)
+{
+    const BottomCase &c = GetParam();
+    QMdiSubWindow *sub = area->subWindowList().at(0);
+    QMdiSubWindow *other = area->subWindowList().at(1);
+    TRuzOzodOvez *child = SkinManager->FindSkinner(sub);
+    ASSERT_NE(child, nullptr);
+    ASSERT_GE(child->BorderBottom, 4);
+    if (c.state == 1) {
+        sub->showMaximized();
+        ASSERT_TRUE(WaitFor([&] { return sub->isMaximized(); }));
+        sub->showNormal();
+    } else if (c.state == 2) {
+        sub->showMinimized();
+        ASSERT_TRUE(WaitFor([&] { return sub->isMinimized(); }));
+        sub->showNormal();
+    }
+    ASSERT_TRUE(WaitFor([&] { return !sub->isMaximized() && !sub->isMinimized() && child->ShowState == 0; }));
+    area->setActiveSubWindow(c.active ? sub : other);
+    ASSERT_TRUE(WaitFor([&] { return (child->Active != 0) == c.active; }));
+    QTest::qWait(20);
+    const QSize before = sub->size();
+    const QPoint at = sub->mapTo(form.get(), QPoint(sub->width() / 2, sub->height() - 1 - c.row));
+    QWindow *window = form->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(window, at + QPoint(0, 5));
+    QTest::mouseMove(window, at + QPoint(0, 12));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at + QPoint(0, 12));
+    EXPECT_TRUE(WaitFor([&] { return sub->height() == before.height() + 12; }))
+        << "the row " << c.row << " up: " << before.height() << " -> " << sub->height();
+    EXPECT_EQ(sub->width(), before.width());
+    // The outline follows the new size.
+    EXPECT_TRUE(sub->mask().contains(QPoint(sub->width() / 2, sub->height() - 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChildBottomBorder,
+                         testing::Values(BottomCase{"Lowest", 0, 0, true}, BottomCase{"SecondLowest", 1, 0, true},
+                                         BottomCase{"Third", 2, 0, true}, BottomCase{"Fourth", 3, 0, true},
+                                         BottomCase{"LowestOfAnInactiveChild", 0, 0, false},
+                                         BottomCase{"LowestAfterMaximised", 0, 1, true},
+                                         BottomCase{"SecondLowestAfterMaximised", 1, 1, true},
+                                         BottomCase{"LowestAfterMinimised", 0, 2, true},
+                                         BottomCase{"SecondLowestAfterMinimised", 1, 2, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
