@@ -607,11 +607,15 @@ TEST_P(SysMenuByKeys, AltSpaceOpensTheSystemMenuUnderTheIconAndItsKeysWork)
     switch (GetParam().result) {
     case SysMenuKeys::Normal:
         ASSERT_TRUE(WaitFor([&] { return !menu->isVisible(); }));
+        // (Without a window system the window gets its activation back from
+        // the menu only later: it is activated as a click would.)
+        ASSERT_TRUE(ShowActive(form.get()));
         // Soon after, the keys open it again: no double click to close on.
         QTest::keyClick(form->windowHandle(), Qt::Key_Space, Qt::AltModifier);
         ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
         QTest::keyClick(menu, Qt::Key_Escape);
         ASSERT_TRUE(WaitFor([&] { return !menu->isVisible(); }));
+        ASSERT_TRUE(ShowActive(form.get()));
         QTest::qWait(50);
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(skinner->ShowState, 0);

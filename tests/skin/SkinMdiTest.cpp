@@ -337,7 +337,10 @@ TEST_P(SkinMdiKeys, AltWithALetterOfTheFramesMenuOpensItFromAnyControlOfAChild)
     ASSERT_TRUE(WaitFor([&] { return script.Done(); }));
     EXPECT_EQ(script.seen, QStringList{"tools"});
     EXPECT_EQ(Text(), before) << "the letter is not typed into the control";
-    // The keys are the control's again once the menu has closed.
+    // The keys are the control's again once the menu has closed. (Without a
+    // window system the window is not given back its activation from the
+    // menu at once: it is activated as a click would.)
+    ASSERT_TRUE(ShowActive(form.get()));
     ASSERT_TRUE(WaitFor([&] { return control->hasFocus(); }));
     Key(Qt::Key_7);
     if (GetParam().text) {
@@ -362,12 +365,16 @@ TEST_P(SkinMdiKeys, AltMinusOpensTheChildsSystemMenuAndAltSpaceTheFramesOne)
         << "under the child's icon";
     QTest::keyClick(childMenu, Qt::Key_Escape);
     ASSERT_TRUE(WaitFor([&] { return !childMenu->isVisible(); }));
+    // Activated again as a click would, which a window system does itself.
+    ASSERT_TRUE(ShowActive(form.get()));
 
     Key(Qt::Key_Space, Qt::AltModifier);
     ASSERT_TRUE(WaitFor([&] { return frameMenu->isVisible(); }));
     EXPECT_FALSE(childMenu->isVisible());
     QTest::keyClick(frameMenu, Qt::Key_Escape);
     ASSERT_TRUE(WaitFor([&] { return !frameMenu->isVisible(); }));
+    // Activated again as a click would, which a window system does itself.
+    ASSERT_TRUE(ShowActive(form.get()));
     EXPECT_EQ(Text(), before) << "neither key is typed into the control";
 
     // The child's menu by its letters: maximise, then from the maximised
@@ -377,6 +384,7 @@ TEST_P(SkinMdiKeys, AltMinusOpensTheChildsSystemMenuAndAltSpaceTheFramesOne)
     QTest::keyClick(childMenu, Qt::Key_M);
     ASSERT_TRUE(WaitFor([&] { return Sub(0)->isMaximized() && MdiButton(9)->Visible; }));
     EXPECT_TRUE(Sub(0)->windowFlags().testFlag(Qt::FramelessWindowHint));
+    ASSERT_TRUE(ShowActive(form.get()));
     ASSERT_TRUE(WaitFor([&] { return control->hasFocus(); }));
     Key(Qt::Key_Minus, Qt::AltModifier);
     ASSERT_TRUE(WaitFor([&] { return childMenu->isVisible(); }));
