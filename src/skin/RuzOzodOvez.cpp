@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSizeGrip>
 #include <QTabBar>
 #include <QTabWidget>
@@ -254,6 +255,8 @@ TRuzOzodOvez::~TRuzOzodOvez()
     DetachMenus();
     FreeSkinners();
     FreeTitleButtons();
+    delete FSysMenuKey.data();
+    ReleaseKeyCatch();
     delete SysMenuPopup.data();
     if (Handle)
         Handle->removeEventFilter(this);
@@ -394,10 +397,12 @@ void TRuzOzodOvez::Attach(TSkinData *skinData)
     // A window whose frame the skin draws is skinned at its first layout,
     // where it also loses the system's frame: a window must not lose its
     // native window inside the activation that skins it.
-    if (SkinMainMenu)
+    if (SkinMainMenu) {
         LayoutBorders();
-    else
+        MakeSysMenuKey();
+    } else {
         State = StateSkinned;
+    }
 
     Handle->installEventFilter(this);
     // The manager frees a skinner whose window has gone at its next purge.
@@ -436,6 +441,8 @@ void TRuzOzodOvez::Unskin()
     if (!FAttached)
         return;
     DetachMenus();
+    delete FSysMenuKey.data();
+    ReleaseKeyCatch();
     delete SysMenuPopup.data();
     UnsubclassClient();
     if (SkinMainMenu)
@@ -553,13 +560,20 @@ void TRuzOzodOvez::BuildSysMenu()
     SysMenuPopup = new QMenu;
     SysMenuPopup->setProperty("Tag", 33333);
     SysMenuPopup->installEventFilter(this);
-    AddSysMenuItem(QStringLiteral(" Restore "), 0);
+    QList<std::pair<QString, int>> items{{QStringLiteral(" Restore "), 0}};
     if (FrameIcons & fiMaximize)
-        AddSysMenuItem(QStringLiteral(" Maximize "), 1);
+        items.append({QStringLiteral(" Maximize "), 1});
     if (FrameIcons & fiMinimize)
-        AddSysMenuItem(QStringLiteral(" Minimize "), 2);
-    AddSysMenuItem(QStringLiteral("-"), 100);
-    AddSysMenuItem(QStringLiteral(" Close "), 3);
+        items.append({QStringLiteral(" Minimize "), 2});
+    items.append({QStringLiteral("-"), 100});
+    items.append({QStringLiteral(" Close "), 3});
+    // Each item is reached from the keyboard by one of its letters.
+    QStringList captions;
+    for (const auto &item : std::as_const(items))
+        captions << item.first;
+    captions = AutoHotkeys(captions);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        AddSysMenuItem(captions[i], items[i].second);
 }
 
 void TRuzOzodOvez::AddSysMenuItem(const QString &caption, int index)
@@ -583,13 +597,17 @@ void TRuzOzodOvez::SysMenuItemClick(int tag)
         return;
     switch (tag) {
     case 0:
-        Handle->showNormal();
+        RestoreWindow();
         break;
     case 1:
-        Handle->isMaximized() ? Handle->showNormal() : Handle->showMaximized();
+        // As the caption's button does: a child window maximised has its
+        // frame window show it so.
+        ReadShowState();
+        ToggleMaximize();
         break;
     case 2:
-        Handle->isMinimized() ? Handle->showNormal() : Handle->showMinimized();
+        ReadShowState();
+        ToggleMinimize();
         break;
     case 3:
         if (HoverTimer)
@@ -638,6 +656,8 @@ void TRuzOzodOvez::HoverTimerTick()
 
 bool TRuzOzodOvez::eventFilter(QObject *watched, QEvent *event)
 {
+    if (FCaughtKey && event->type() == QEvent::KeyPress && CaughtKeyPress(static_cast<QKeyEvent *>(event)))
+        return true;
     // The menu's last events come from its QWidget destructor, when it is a
     // QMenu no more: it is then not read through the typed pointer.
     if (qobject_cast<QMenu *>(watched) && watched == SysMenuPopup)
@@ -686,6 +706,23 @@ bool TRuzOzodOvez::FrameWndProc(QEvent *event)
         }
         break;
     case QEvent::WindowStateChange:
+        if (ChildWindow() && SkinMainMenu) {
+            const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+            // Qt's own corrections on the way to a child's new state: the
+            // frame follows the change they belong to.
+            if (change->isOverride())
+                break;
+            if (MinimiseMaximisedChild(change->oldState()))
+                return true;
+            ReadShowState();
+            FollowChildState();
+            // Qt drops the outline of a child without its frame as it lays
+            // the child out in its new state: the skin's comes back after.
+            static_cast<QObject *>(Handle.data())->event(event);
+            if (ShowState == 0 && RegionSet && Handle->mask() != Region)
+                Handle->setMask(Region);
+            return true;
+        }
         ReadShowState();
         FollowChildState();
         break;
@@ -721,7 +758,41 @@ bool TRuzOzodOvez::ChildKeyEvent(QEvent *event)
     key->accept();
     if (event->type() == QEvent::KeyPress)
         DialogChar(c);
+    else
+        CatchKeyPress(k);
     return true;
+}
+
+void TRuzOzodOvez::CatchKeyPress(int key)
+{
+    // The key press comes next to the control with the focus, which may
+    // take it as it is: an edit types the letter. It is caught on its way
+    // there, wherever the control lies in the child window.
+    if (!FCaughtKey && qApp)
+        qApp->installEventFilter(this);
+    FCaughtKey = key;
+    // A key whose press never comes (a shortcut only looked at) holds
+    // nothing longer than the events at hand.
+    QTimer::singleShot(0, this, &TRuzOzodOvez::ReleaseKeyCatch);
+}
+
+bool TRuzOzodOvez::CaughtKeyPress(QKeyEvent *key)
+{
+    if (key->key() != FCaughtKey || key->modifiers() != Qt::AltModifier)
+        return false;
+    ReleaseKeyCatch();
+    key->accept();
+    DialogChar(QChar(key->key()));
+    return true;
+}
+
+void TRuzOzodOvez::ReleaseKeyCatch()
+{
+    if (!FCaughtKey)
+        return;
+    FCaughtKey = 0;
+    if (qApp)
+        qApp->removeEventFilter(this);
 }
 
 // ------------------------------------------------------------------ menus

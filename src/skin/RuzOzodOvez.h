@@ -32,7 +32,9 @@
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QKeyEvent;
 class QPainter;
+class QShortcut;
 class QTimer;
 
 namespace skin {
@@ -265,6 +267,9 @@ public:
     // caption font, which the canvas takes, widened by the ends of its plate.
     QRect MeasureCaption(QPainter &canvas, const QString &text, const QRect &area) const;
     void LayoutTitleButtons();
+    // The left edge of the leftmost caption button on the right, as they
+    // are laid out at the window's present width; 0 for none.
+    int RightButtonsEdge();
     void PaintTitleButtons(QPainter &canvas);
     bool IsTitleButtonVisible(int index);
     // Where a dialog's caption starts, given where it would start with an icon.
@@ -284,6 +289,10 @@ public:
     void RestoreWindow();
     void ToggleMinimize();
     void ShowSysMenu(const QPoint &global);
+    // The system menu opened from the keyboard, under the window's icon,
+    // with its first item that can be chosen selected.
+    void ShowSysMenuFromKeys();
+    void EnableSysMenuItems();
     // The caption-button actions that open the system menu.
     static bool IsSysMenuAction(int action) { return action == 3 || action == 11 || action == 12; }
     // The frame's share of the window's events; true when it took the event.
@@ -291,6 +300,9 @@ public:
     void FirstLayout();
     // The frame around a child window's form follows the child's state.
     void FollowChildState();
+    // A maximised child window being minimised gets Qt's frame back before
+    // Qt lays it out minimised; true when the change is carried out anew.
+    bool MinimiseMaximisedChild(Qt::WindowStates old);
     void FrameHoverTick();
     void UnskinFrame();
 
@@ -346,6 +358,16 @@ private:
     void DetachPlain();
     // A child window's events from its form's keys, as the frame's.
     bool ChildKeyEvent(QEvent *event);
+    // The press of a key whose shortcut the child window took, caught
+    // before the control with the focus has it.
+    void CatchKeyPress(int key);
+    bool CaughtKeyPress(QKeyEvent *key);
+    void ReleaseKeyCatch();
+    int FCaughtKey = 0;
+    // The key that opens the system menu: Alt+Space, a child window's
+    // Alt+"-".
+    void MakeSysMenuKey();
+    QPointer<QShortcut> FSysMenuKey;
     // The client area and the margins that frame it: a child window's frame
     // lies in its layout's margins, as Qt keeps the widget's own for its.
     QRect ClientArea() const;
@@ -367,6 +389,10 @@ private:
 
     // ---- The drawn frame
     void ChangeFlagsInPlace(Qt::WindowFlags flags);
+    // What the window was before its frame was taken over, kept once.
+    void SaveFrame();
+    // The window's flags while the frame is ours: no frame of the system's.
+    Qt::WindowFlags FramelessFlags() const;
     // The window's contents margins, its hand-placed controls moved along.
     void ApplyMargins(const QMargins &margins);
     void DropHotObject();

@@ -196,6 +196,19 @@ void TRuzOzodOvez::LayoutTitleButtons()
         RightButtonsLeft = rightmost;
 }
 
+int TRuzOzodOvez::RightButtonsEdge()
+{
+    int edge = 0;
+    for (size_t i = 0; i < SysButtons.size(); ++i) {
+        const TDataSkinSysButton &e = *SysButtons[i]->Element;
+        if (e.Align != 1 || e.Image.isNull() || !IsTitleButtonVisible(int(i)))
+            continue;
+        const int left = WindowWidth - e.XCoord;
+        edge = edge > 0 ? std::min(edge, left) : left;
+    }
+    return edge;
+}
+
 void TRuzOzodOvez::PaintTitleButtons(QPainter &canvas)
 {
     for (const auto &button : SysButtons) {
@@ -381,6 +394,11 @@ void TRuzOzodOvez::PaintCaptionText(QPainter &canvas, const QRect &area)
     if (OldStyle & WS_POPUP) {
         if (RightButtonsLeft > 5 && RightButtonsLeft - 5 < t.right() + 1)
             t.setRight(RightButtonsLeft - 5 - 1);
+    } else if (const int buttons = MDIKind == 2 ? RightButtonsEdge() : 0; buttons > 5) {
+        // A child window is narrow, and the skin's margin, made for its
+        // frame window's caption, would take more than its buttons do: the
+        // caption has the room up to its buttons.
+        t.setRight(std::min(t.right(), buttons - 5 - 1));
     } else {
         t.setRight(std::min(t.right(), area.right() - title.TextRightClip()));
     }
@@ -485,6 +503,26 @@ void TRuzOzodOvez::ChangeFlagsInPlace(Qt::WindowFlags flags)
     Handle->setWindowFlags(flags);
 }
 
+void TRuzOzodOvez::SaveFrame()
+{
+    if (FSaved.Saved || !Handle)
+        return;
+    FSaved.Saved = true;
+    FSaved.Flags = Handle->windowFlags();
+    FSaved.Margins = HeldMargins();
+    FSaved.MinimumSize = Handle->minimumSize();
+    FSaved.MaximumSize = Handle->maximumSize();
+    FSaved.MouseTracking = Handle->hasMouseTracking();
+    FSaved.Mask = Handle->mask();
+}
+
+Qt::WindowFlags TRuzOzodOvez::FramelessFlags() const
+{
+    // Qt gives a window that customises its caption buttons its frame
+    // back: the customisation goes while the frame is ours.
+    return (FSaved.Flags & ~Qt::CustomizeWindowHint) | Qt::FramelessWindowHint;
+}
+
 void TRuzOzodOvez::SetFrameStyles(bool on)
 {
     if (MDIKind == 2 && SkinManager && SkinManager->MaximizedState && !on)
@@ -492,23 +530,24 @@ void TRuzOzodOvez::SetFrameStyles(bool on)
     CaptionsOn = on ? 1 : 0;
     if (!Handle)
         return;
+    if (on && MDIKind == 2 && ShowState == 1) {
+        // A maximised child window shows no frame, whatever frame Qt gave
+        // it before it maximised it (its siblings have Qt's while one of
+        // them is maximised): its caption is its frame window's, and Qt
+        // would draw a title bar of its own.
+        SaveFrame();
+        FrameIcons &= uint8_t(~fiNoCaption);
+        ChangeFlagsInPlace(FramelessFlags());
+        HoldMargins(QMargins());
+        return;
+    }
     if (!on) {
-        if (!FSaved.Saved) {
-            FSaved.Saved = true;
-            FSaved.Flags = Handle->windowFlags();
-            FSaved.Margins = HeldMargins();
-            FSaved.MinimumSize = Handle->minimumSize();
-            FSaved.MaximumSize = Handle->maximumSize();
-            FSaved.MouseTracking = Handle->hasMouseTracking();
-            FSaved.Mask = Handle->mask();
-        }
+        SaveFrame();
         if (!OwnerWindow && MDIKind != 2)
             FrameIcons |= fiNoCaption;
         // The frame is ours: the window system draws none, and the mouse
         // moving over the frame is seen without a button held.
-        // Qt gives a window that customises its caption buttons its frame
-        // back: the customisation goes while the frame is ours.
-        ChangeFlagsInPlace((FSaved.Flags & ~Qt::CustomizeWindowHint) | Qt::FramelessWindowHint);
+        ChangeFlagsInPlace(FramelessFlags());
         Handle->setMouseTracking(true);
         // A child window's frame lies where Qt's lay, and its outline, which
         // Qt drops with a change of flags, is the skin's again.
@@ -519,12 +558,6 @@ void TRuzOzodOvez::SetFrameStyles(bool on)
         }
     } else if (FSaved.Saved) {
         FrameIcons &= uint8_t(~fiNoCaption);
-        if (MDIKind == 2 && ShowState == 1) {
-            // A maximised child window shows no frame: its caption is its
-            // frame window's, and Qt would draw a title bar of its own.
-            HoldMargins(QMargins());
-            return;
-        }
         ChangeFlagsInPlace(FSaved.Flags);
         if (MDIKind == 2)
             HoldMargins(FSaved.Margins);

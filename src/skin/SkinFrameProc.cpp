@@ -20,6 +20,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 
@@ -197,15 +198,21 @@ void TRuzOzodOvez::ToggleMinimize()
     QMetaObject::invokeMethod(Handle, &QWidget::showMinimized, Qt::QueuedConnection);
 }
 
-void TRuzOzodOvez::ShowSysMenu(const QPoint &global)
+void TRuzOzodOvez::EnableSysMenuItems()
 {
-    if (!SysMenuPopup || !Handle)
-        return;
+    // Restore, maximise and minimise, each but for the state it leads to.
     for (QAction *item : SysMenuPopup->actions()) {
         const int tag = item->property("Tag").toInt();
         if (tag >= 0 && tag <= 2)
             item->setEnabled(ShowState != tag);
     }
+}
+
+void TRuzOzodOvez::ShowSysMenu(const QPoint &global)
+{
+    if (!SysMenuPopup || !Handle)
+        return;
+    EnableSysMenuItems();
     const uint32_t now = platform::GetTickCount();
     if (!FMenuShown || now - LastMenuTick > uint32_t(DoubleClickTime)) {
         FMenuShown = true;
@@ -221,6 +228,49 @@ void TRuzOzodOvez::ShowSysMenu(const QPoint &global)
         SysMenuPopup->hide();
         QMetaObject::invokeMethod(Handle, &QWidget::close, Qt::QueuedConnection);
     }
+}
+
+void TRuzOzodOvez::MakeSysMenuKey()
+{
+    delete FSysMenuKey.data();
+    if (!Handle || FrameKind == fkPopup || !(FrameIcons & fiSysMenu))
+        return;
+    // Alt with a space opens a window's system menu; in a child window,
+    // where that opens its frame window's, Alt with "-" opens the child's.
+    FSysMenuKey = new QShortcut(QKeySequence(MDIKind == 2 ? Qt::ALT | Qt::Key_Minus : Qt::ALT | Qt::Key_Space), Handle);
+    FSysMenuKey->setContext(Qt::WindowShortcut);
+    connect(FSysMenuKey, &QShortcut::activated, this, &TRuzOzodOvez::ShowSysMenuFromKeys);
+}
+
+void TRuzOzodOvez::ShowSysMenuFromKeys()
+{
+    if (!SysMenuPopup || !Handle || SysMenuPopup->isVisible() || (State != StateSkinned && State != StateReskin) ||
+        FrameKind == fkPopup)
+        return;
+    // Under the window's icon, where a click on the icon opens it; a child
+    // window maximised or minimised, whose frame is not the skin's, at its
+    // corner. The keys are no double click: the window never closes here.
+    QPoint at(BorderLeft, BorderTop);
+    if (MDIKind == 2 && ShowState != 0) {
+        at = QPoint(0, 0);
+    } else {
+        LayoutTitleButtons();
+        for (const auto &button : SysButtons)
+            if (button->Visible && IsSysMenuAction(button->Element->Action) && !button->Rect.isEmpty()) {
+                at = QPoint(button->Rect.left(), button->Rect.bottom() + 1);
+                break;
+            }
+    }
+    EnableSysMenuItems();
+    if (SkinManager)
+        SkinManager->MenuKind = 2;
+    SysMenuPopup->setAttribute(Qt::WA_NoMouseReplay, false);
+    SysMenuPopup->popup(Handle->mapToGlobal(at));
+    for (QAction *item : SysMenuPopup->actions())
+        if (item->isEnabled() && !item->isSeparator()) {
+            SysMenuPopup->setActiveAction(item);
+            break;
+        }
 }
 
 bool TRuzOzodOvez::SysMenuEvent(QEvent *event)
@@ -356,6 +406,22 @@ void TRuzOzodOvez::FollowChildState()
         UpdateRegion();
     }
     RedrawFrame();
+}
+
+bool TRuzOzodOvez::MinimiseMaximisedChild(Qt::WindowStates old)
+{
+    if (!(old & Qt::WindowMaximized) || (old & Qt::WindowMinimized) || !Handle->isMinimized() ||
+        !Handle->windowFlags().testFlag(Qt::FramelessWindowHint) || State == StateNew)
+        return false;
+    // Qt lays a minimised child out with its own title bar, which must be
+    // back first, but keeps a maximised child maximised while its frame
+    // changes under it: once the frame is back the child is minimised anew.
+    ShowState = 2;
+    FollowChildState();
+    if (Handle->isMinimized())
+        return false;
+    Handle->showMinimized();
+    return true;
 }
 
 void TRuzOzodOvez::FrameHoverTick()

@@ -145,8 +145,10 @@ bool TRuzOzodOvez::ActiveChildMaximized() const
 {
     if (MDIKind != 1 || !MDIClient)
         return false;
+    // A maximised child minimised keeps its maximised flag, for its
+    // restoring: it is maximised no more.
     const QMdiSubWindow *child = MDIClient->currentSubWindow();
-    return child && child->isMaximized();
+    return child && child->isMaximized() && !child->isMinimized();
 }
 
 void TRuzOzodOvez::MDIChildCommand(int command)

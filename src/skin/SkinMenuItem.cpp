@@ -3,6 +3,7 @@
 #include "skin/BitmapHelpers.h"
 #include "skin/RadEzarArov.h"
 #include "skin/RuzOzodOvez.h"
+#include "skin/SkinActionUpdate.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinManage.h"
 #include "skin/SkinMenuBar.h"
@@ -427,20 +428,30 @@ void TSkinMenuStyle::drawControl(ControlElement element, const QStyleOption *opt
     const bool selected = menuOption->state & State_Selected;
     const QRect rect = menuOption->rect;
     const bool skinned = SkinData()->Skin.MenuItem != nullptr;
+    // The item shows its action as its owner has it now.
+    QPointer<QAction> action = mutableMenu->actionAt(rect.center());
+    if (action) {
+        TActionUpdate::Run(action);
+        if (!action || !FMenus.contains(menu))
+            return;
+    }
     if (FMenus.value(menu) == TMenuItemKind::Handle) {
         // The popup being painted now is the one this item's menu shows.
         if (TWinSkinPopMenu *current = TWinSkinPopMenu::Current()) {
             current->MenuKey = menu;
             TWinSkinPopMenu::SetCurrent(nullptr);
         }
-        const TSkinMenuItem item = ItemFromOption(*menuOption, mutableMenu);
+        TSkinMenuItem item = ItemFromOption(*menuOption, mutableMenu);
+        if (action && !action->isSeparator()) {
+            item.Checked = action->isCheckable() && action->isChecked();
+            item.Enabled = action->isEnabled();
+        }
         if (skinned)
             DrawHandleMenuItem(menu, item, *painter, rect, selected);
         else
             DrawPlainMenuItem(item, *painter, rect, selected);
         return;
     }
-    QAction *action = mutableMenu->actionAt(rect.center());
     const TSkinMenuItem item =
         action ? TSkinMenuItem::FromAction(action, mutableMenu) : ItemFromOption(*menuOption, mutableMenu);
     DrawSkinnedMenuItem(item, *painter, rect, selected);

@@ -962,7 +962,8 @@ TEST(WindowFrame, TheFrameKindFollowsTheStyle)
     QStringList items;
     for (QAction *a : s.SysMenuPopup->actions())
         items << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(items, QStringList({" Restore ", "-", " Close "}));
+    // Each item with a letter of its own for the keys.
+    EXPECT_EQ(items, QStringList({" &Restore ", "-", " &Close "}));
     EXPECT_EQ(s.SysMenuPopup->property("Tag").toInt(), 33333);
     delete data;
 }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -564,5 +565,85 @@ TEST_F(SkinFrame, ARightClickOnTheCaptionOfAWindowWithAContextMenuOpensOnlyTheSy
     EXPECT_FALSE(context.isVisible());
     menu->hide();
 }
+
+// Alt+Space on the skinned window, its focus on a button, and then the keys
+// a person gives the system menu.
+struct SysMenuKeys {
+    const char *name;
+    QList<int> keys; // given to the open menu
+    enum { Normal, Maximised, Minimised, Closed } result;
+};
+
+void PrintTo(const SysMenuKeys &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SysMenuByKeys : public SkinFrame, public testing::WithParamInterface<SysMenuKeys> {};
+
+TEST_P(SysMenuByKeys, AltSpaceOpensTheSystemMenuUnderTheIconAndItsKeysWork)
+{
+    auto window = std::make_unique<TTestForm>();
+    auto *button = new QPushButton("Go", window.get());
+    button->setGeometry(40, 40, 80, 24);
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    Skin({200, 120}, false, true, FullFrame, std::move(window));
+    button->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return button->hasFocus(); }));
+    form->grab();
+    QMenu *menu = skinner->SysMenuPopup;
+    const QRect icon = Button("BUTTONSYSMENU")->Rect;
+    ASSERT_FALSE(icon.isEmpty());
+
+    QTest::keyClick(form->windowHandle(), Qt::Key_Space, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->pos(), form->mapToGlobal(QPoint(icon.left(), icon.bottom() + 1))) << "under the icon";
+    ASSERT_NE(menu->activeAction(), nullptr);
+    EXPECT_EQ(menu->activeAction()->property("Tag").toInt(), 1) << "maximise: the first item that can be chosen";
+    EXPECT_FALSE(menu->actions().at(0)->isEnabled()) << "restore, on a normal window";
+
+    for (int key : GetParam().keys)
+        QTest::keyClick(menu, Qt::Key(key));
+    switch (GetParam().result) {
+    case SysMenuKeys::Normal:
+        ASSERT_TRUE(WaitFor([&] { return !menu->isVisible(); }));
+        // (Without a window system the window gets its activation back from
+        // the menu only later: it is activated as a click would.)
+        ASSERT_TRUE(ShowActive(form.get()));
+        // Soon after, the keys open it again: no double click to close on.
+        QTest::keyClick(form->windowHandle(), Qt::Key_Space, Qt::AltModifier);
+        ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(WaitFor([&] { return !menu->isVisible(); }));
+        ASSERT_TRUE(ShowActive(form.get()));
+        QTest::qWait(50);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(skinner->ShowState, 0);
+        EXPECT_TRUE(WaitFor([&] { return button->hasFocus(); })) << "the focus back where it was";
+        break;
+    case SysMenuKeys::Maximised:
+        ASSERT_TRUE(WaitFor([&] { return form->isMaximized(); }));
+        break;
+    case SysMenuKeys::Minimised:
+        ASSERT_TRUE(WaitFor([&] { return form->isMinimized(); }));
+        break;
+    case SysMenuKeys::Closed:
+        ASSERT_TRUE(WaitFor([&] { return !form->isVisible(); }));
+        break;
+    }
+    EXPECT_EQ(clicked.count(), 0) << "the space never reaches the button";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SysMenuByKeys,
+    testing::Values(SysMenuKeys{"Escape", {Qt::Key_Escape}, SysMenuKeys::Normal},
+                    SysMenuKeys{"Return", {Qt::Key_Return}, SysMenuKeys::Maximised},
+                    SysMenuKeys{"DownReturn", {Qt::Key_Down, Qt::Key_Return}, SysMenuKeys::Minimised},
+                    SysMenuKeys{"UpUpReturn", {Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}, SysMenuKeys::Minimised},
+                    SysMenuKeys{"LetterC", {Qt::Key_C}, SysMenuKeys::Closed},
+                    SysMenuKeys{"LetterM", {Qt::Key_M}, SysMenuKeys::Maximised},
+                    SysMenuKeys{"LetterI", {Qt::Key_I}, SysMenuKeys::Minimised},
+                    SysMenuKeys{
+                        "LetterROfRestoreThatCannotBeChosen", {Qt::Key_R, Qt::Key_Escape}, SysMenuKeys::Normal}));
 
 } // namespace

@@ -4,14 +4,19 @@
 // Alt with a letter typed in a child opens the frame's menu.
 #include "FrameSkin.h"
 #include "MenuScript.h"
+#include "skin/SkinPackage.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -177,5 +182,370 @@ TEST_F(SkinMdi, UnskinningGivesTheChildrenTheirOwnFramesBackAroundFormsOfTheSame
     EXPECT_EQ(Sub(1)->layout()->contentsMargins(), QMargins());
     EXPECT_TRUE(bar->isVisible());
 }
+
+} // namespace
+
+namespace {
+
+// What a child window's own frame buttons and the frame's bar buttons do.
+struct BarCase {
+    int action; // of the bar's button clicked: 7 minimise, 8 restore, 9 close
+    const char *name;
+};
+
+void PrintTo(const BarCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SkinMdiBar : public SkinMdi, public testing::WithParamInterface<BarCase> {
+protected:
+    // A click on a caption button of a child window, as the mouse gives it.
+    void ClickChildButton(QMdiSubWindow *sub, int action)
+    {
+        TRuzOzodOvez *child = SkinManager->FindSkinner(sub);
+        ASSERT_NE(child, nullptr);
+        child->LayoutTitleButtons();
+        for (const auto &button : child->SysButtons)
+            if (button->Element->Action == action && button->Visible && button->Element->Visibility != 100) {
+                SystemClick(sub->mapTo(form.get(), button->Rect.center()));
+                return;
+            }
+        FAIL() << "no button for action " << action;
+    }
+    // A maximised child shows no title bar of Qt's: its form fills it.
+    void ExpectNoFrameOfQts()
+    {
+        for (QMdiSubWindow *sub : area->subWindowList()) {
+            if (!sub->isMaximized() || sub->isMinimized())
+                continue;
+            SCOPED_TRACE(sub->windowTitle().toStdString());
+            EXPECT_TRUE(sub->windowFlags().testFlag(Qt::FramelessWindowHint));
+            EXPECT_EQ(sub->contentsMargins(), QMargins());
+            EXPECT_EQ(sub->widget()->geometry(), sub->rect());
+        }
+    }
+    // A child in its normal state: in the skin's frame, its corners cut round.
+    void ExpectSkinnedFrame(QMdiSubWindow *sub)
+    {
+        SCOPED_TRACE(sub->windowTitle().toStdString());
+        EXPECT_TRUE(sub->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(WaitFor([&] { return sub->widget()->geometry().topLeft() == QPoint(FrameSide, FrameTop); }));
+        EXPECT_TRUE(WaitFor([&] { return sub->mask().contains(QPoint(sub->width() / 2, 1)); }));
+        EXPECT_FALSE(sub->mask().contains(QPoint(0, 0)));
+        EXPECT_FALSE(SkinManager->MaximizedState);
+    }
+};
+
+TEST_P(SkinMdiBar, AChildMaximisedByItsOwnButtonNeverShowsQtsFrameAndTheBarsButtonActsAtTheFirstClick)
+{
+    QPointer<QMdiSubWindow> first = Sub(0);
+    ClickChildButton(first, 1);
+    ASSERT_TRUE(WaitFor([&] { return first->isMaximized() && MdiButton(9)->Visible; }));
+    ExpectNoFrameOfQts();
+
+    SystemClick(MdiButton(GetParam().action)->Rect.center());
+    switch (GetParam().action) {
+    case 7: {
+        ASSERT_TRUE(WaitFor([&] { return first->isMinimized(); })) << "minimised at the first click";
+        // Minimised, it shows Qt's small title bar alone, where it can be seen.
+        EXPECT_FALSE(first->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_FALSE(first->widget()->isVisible());
+        EXPECT_TRUE(area->viewport()->rect().contains(first->geometry()));
+        EXPECT_FALSE(SkinManager->MaximizedState);
+        form->grab();
+        EXPECT_FALSE(MdiButton(7)->Visible) << "no child is maximised any more";
+        // A double click on its title bar gives it its place and the skin's frame back.
+        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           first->mapTo(form.get(), QPoint(first->width() / 2, first->height() / 2)));
+        ASSERT_TRUE(WaitFor([&] { return !first->isMinimized() && !first->isMaximized(); }));
+        ExpectSkinnedFrame(first);
+        break;
+    }
+    case 8:
+        ASSERT_TRUE(WaitFor([&] { return !first->isMaximized(); })) << "restored at the first click";
+        ExpectSkinnedFrame(first);
+        break;
+    case 9: {
+        ASSERT_TRUE(WaitFor([&] { return !first || !first->isVisible(); })) << "closed at the first click";
+        // Qt maximises the child that comes next, which had Qt's frame while
+        // its sibling was maximised.
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        QMdiSubWindow *next = Sub(0);
+        ASSERT_TRUE(WaitFor([&] { return next->isMaximized() && MdiButton(8)->Visible; }));
+        ExpectNoFrameOfQts();
+        SystemClick(MdiButton(8)->Rect.center());
+        ASSERT_TRUE(WaitFor([&] { return !next->isMaximized(); })) << "its restore acts at the first click too";
+        ExpectSkinnedFrame(next);
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, SkinMdiBar,
+                         testing::Values(BarCase{7, "minimise"}, BarCase{8, "restore"}, BarCase{9, "close"}));
+
+// A control with the focus in a child window, as the keys reach it.
+struct FocusCase {
+    const char *name;
+    std::function<QWidget *(QWidget *)> make;
+    std::function<QString(QWidget *)> text; // what the control shows; none for a button
+};
+
+void PrintTo(const FocusCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const FocusCase FocusCases[] = {
+    {"LineEdit", [](QWidget *p) { return new QLineEdit(p); },
+     [](QWidget *w) { return static_cast<QLineEdit *>(w)->text(); }},
+    {"PlainTextEdit", [](QWidget *p) { return new QPlainTextEdit(p); },
+     [](QWidget *w) { return static_cast<QPlainTextEdit *>(w)->toPlainText(); }},
+    {"SpinBox", [](QWidget *p) { return new QSpinBox(p); },
+     [](QWidget *w) { return static_cast<QSpinBox *>(w)->text(); }},
+    {"Button", [](QWidget *p) { return new QPushButton("Go", p); }, {}},
+};
+
+class SkinMdiKeys : public SkinMdi, public testing::WithParamInterface<FocusCase> {
+protected:
+    void SetUp() override
+    {
+        SkinMdi::SetUp();
+        control = GetParam().make(Sub(0)->widget());
+        Sub(0)->widget()->layout()->addWidget(control);
+        control->show();
+        control->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return control->hasFocus(); }));
+        tools->setObjectName("tools");
+    }
+    QString Text() const { return GetParam().text ? GetParam().text(control) : QString(); }
+    // A key as the window system gives it to the window with the focus.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(form->windowHandle(), key, modifiers);
+    }
+
+    QWidget *control = nullptr;
+};
+
+TEST_P(SkinMdiKeys, AltWithALetterOfTheFramesMenuOpensItFromAnyControlOfAChild)
+{
+    const QString before = Text();
+    MenuScript script({{"tools", [](QMenu *menu) { QTest::keyClick(menu, Qt::Key_Escape); }}});
+    Key(Qt::Key_T, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return script.Done(); }));
+    EXPECT_EQ(script.seen, QStringList{"tools"});
+    EXPECT_EQ(Text(), before) << "the letter is not typed into the control";
+    // The keys are the control's again once the menu has closed. (Without a
+    // window system the window is not given back its activation from the
+    // menu at once: it is activated as a click would.)
+    ASSERT_TRUE(ShowActive(form.get()));
+    ASSERT_TRUE(WaitFor([&] { return control->hasFocus(); }));
+    Key(Qt::Key_7);
+    if (GetParam().text) {
+        EXPECT_TRUE(WaitFor([&] { return Text().contains('7'); }));
+    }
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_P(SkinMdiKeys, AltMinusOpensTheChildsSystemMenuAndAltSpaceTheFramesOne)
+{
+    const QString before = Text();
+    QMenu *childMenu = Child(0)->SysMenuPopup, *frameMenu = skinner->SysMenuPopup;
+    Key(Qt::Key_Minus, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return childMenu->isVisible(); }));
+    EXPECT_FALSE(frameMenu->isVisible());
+    TWinSysButton *icon = nullptr;
+    for (const auto &button : Child(0)->SysButtons)
+        if (button->Element->Action == 3)
+            icon = button.get();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(childMenu->pos(), Sub(0)->mapToGlobal(QPoint(icon->Rect.left(), icon->Rect.bottom() + 1)))
+        << "under the child's icon";
+    QTest::keyClick(childMenu, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !childMenu->isVisible(); }));
+    // Activated again as a click would, which a window system does itself.
+    ASSERT_TRUE(ShowActive(form.get()));
+
+    Key(Qt::Key_Space, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return frameMenu->isVisible(); }));
+    EXPECT_FALSE(childMenu->isVisible());
+    QTest::keyClick(frameMenu, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !frameMenu->isVisible(); }));
+    // Activated again as a click would, which a window system does itself.
+    ASSERT_TRUE(ShowActive(form.get()));
+    EXPECT_EQ(Text(), before) << "neither key is typed into the control";
+
+    // The child's menu by its letters: maximise, then from the maximised
+    // child's menu restore.
+    Key(Qt::Key_Minus, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return childMenu->isVisible(); }));
+    QTest::keyClick(childMenu, Qt::Key_M);
+    ASSERT_TRUE(WaitFor([&] { return Sub(0)->isMaximized() && MdiButton(9)->Visible; }));
+    EXPECT_TRUE(Sub(0)->windowFlags().testFlag(Qt::FramelessWindowHint));
+    ASSERT_TRUE(ShowActive(form.get()));
+    ASSERT_TRUE(WaitFor([&] { return control->hasFocus(); }));
+    Key(Qt::Key_Minus, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return childMenu->isVisible(); }));
+    EXPECT_EQ(childMenu->pos(), Sub(0)->mapToGlobal(QPoint(0, 0))) << "at the corner of a maximised child";
+    QTest::keyClick(childMenu, Qt::Key_R);
+    ASSERT_TRUE(WaitFor([&] { return !Sub(0)->isMaximized(); }));
+    EXPECT_TRUE(WaitFor([&] { return Sub(0)->widget()->geometry().topLeft() == QPoint(FrameSide, FrameTop); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, SkinMdiKeys, testing::ValuesIn(FocusCases));
+
+} // namespace
+namespace {
+
+// A child window's caption: what it says, and whether it shows whole.
+struct CaptionCase {
+    const char *title;
+    bool whole;
+};
+
+void PrintTo(const CaptionCase &c, std::ostream *os)
+{
+    *os << c.title;
+}
+
+class SkinMdiCaption : public SkinMdi, public testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(SkinMdiCaption, AChildsCaptionHasTheRoomUpToItsButtons)
+{
+    QMdiSubWindow *sub = Sub(0);
+    sub->setWindowTitle(GetParam().title);
+    sub->resize(170, sub->height());
+    TRuzOzodOvez *child = Child(0);
+    ASSERT_TRUE(WaitFor([&] { return sub->width() == 170 && child->WindowWidth == 170; }));
+    sub->grab();
+    // The buttons on the right: minimise, the leftmost, 56 from the edge.
+    const int buttons = 170 - 56;
+    const QRect caption = child->CaptionRect;
+    EXPECT_LE(caption.right(), buttons - 5 - 1) << "never under the buttons";
+    QImage picture(1, 1, QImage::Format_RGB32);
+    QPainter canvas(&picture);
+    const int full = child->MeasureCaption(canvas, child->CaptionLine(), QRect(0, 0, 1, 1)).width();
+    if (GetParam().whole) {
+        EXPECT_EQ(caption.width(), full) << "the whole caption";
+        // More room than the skin's margin, made for the frame window, leaves.
+        EXPECT_GT(caption.right(), 170 - FrameSide - 1 - 80);
+    } else {
+        EXPECT_EQ(caption.right(), buttons - 5 - 1) << "cut where its buttons begin";
+    }
+    // The frame window keeps the skin's margin.
+    form->grab();
+    EXPECT_LE(skinner->CaptionRect.right(), form->width() - FrameSide - 1 - 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, SkinMdiCaption,
+                         testing::Values(CaptionCase{"Child 1", true},
+                                         CaptionCase{"A caption far too long for a child window", false}));
+
+// The program's own skin on a frame of child windows, and a press on the
+// lowest rows of a child's bottom border as the mouse gives it.
+struct BottomCase {
+    const char *name;
+    int row;   // counted up from the child's lowest row
+    int state; // the child before: 0 as made, 1 maximised and restored, 2 minimised and restored
+    bool active;
+};
+
+void PrintTo(const BottomCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ChildBottomBorder : public FreshManager, public testing::WithParamInterface<BottomCase> {
+protected:
+    void SetUp() override
+    {
+        FreshManager::SetUp();
+        form = std::make_unique<TTestForm>();
+        auto *layout = new QVBoxLayout(form.get());
+        layout->setContentsMargins(QMargins());
+        auto *bar = new QMenuBar(form.get());
+        bar->addMenu("&Tools")->addAction("&Open");
+        layout->setMenuBar(bar);
+        area = new QMdiArea(form.get());
+        layout->addWidget(area);
+        for (const char *name : {"Child 1", "Child 2"}) {
+            auto *child = new TTestForm;
+            child->setWindowTitle(name);
+            auto *inner = new QVBoxLayout(child);
+            inner->addWidget(new QLineEdit(child));
+            inner->addWidget(new QPushButton("&Tune", child));
+            area->addSubWindow(child)->resize(224, 150);
+        }
+        area->subWindowList().at(1)->move(250, 0);
+        form->setWindowFlags(FullFrame);
+        form->resize(600, 420);
+        form->move(20, 20);
+        StoredComponent(form.get(), TSkinData::sfMainform, true, EmbeddedSkinStream().mid(4));
+        ASSERT_TRUE(ShowActive(form.get()));
+        ASSERT_TRUE(WaitFor([&] {
+            for (QMdiSubWindow *sub : area->subWindowList()) {
+                const TRuzOzodOvez *s = Manager().FindSkinner(sub);
+                if (!s || !s->FirstLayoutSeen || s->State != TRuzOzodOvez::StateSkinned)
+                    return false;
+            }
+            return true;
+        }));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        FreshManager::TearDown();
+    }
+
+    std::unique_ptr<TTestForm> form;
+    QMdiArea *area = nullptr;
+};
+
+TEST_P(ChildBottomBorder, EachOfItsLowestRowsStartsAResize)
+{
+    const BottomCase &c = GetParam();
+    QMdiSubWindow *sub = area->subWindowList().at(0);
+    QMdiSubWindow *other = area->subWindowList().at(1);
+    TRuzOzodOvez *child = SkinManager->FindSkinner(sub);
+    ASSERT_NE(child, nullptr);
+    ASSERT_GE(child->BorderBottom, 4);
+    if (c.state == 1) {
+        sub->showMaximized();
+        ASSERT_TRUE(WaitFor([&] { return sub->isMaximized(); }));
+        sub->showNormal();
+    } else if (c.state == 2) {
+        sub->showMinimized();
+        ASSERT_TRUE(WaitFor([&] { return sub->isMinimized(); }));
+        sub->showNormal();
+    }
+    ASSERT_TRUE(WaitFor([&] { return !sub->isMaximized() && !sub->isMinimized() && child->ShowState == 0; }));
+    area->setActiveSubWindow(c.active ? sub : other);
+    ASSERT_TRUE(WaitFor([&] { return (child->Active != 0) == c.active; }));
+    QTest::qWait(20);
+    const QSize before = sub->size();
+    const QPoint at = sub->mapTo(form.get(), QPoint(sub->width() / 2, sub->height() - 1 - c.row));
+    QWindow *window = form->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(window, at + QPoint(0, 5));
+    QTest::mouseMove(window, at + QPoint(0, 12));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at + QPoint(0, 12));
+    EXPECT_TRUE(WaitFor([&] { return sub->height() == before.height() + 12; }))
+        << "the row " << c.row << " up: " << before.height() << " -> " << sub->height();
+    EXPECT_EQ(sub->width(), before.width());
+    // The outline follows the new size.
+    EXPECT_TRUE(sub->mask().contains(QPoint(sub->width() / 2, sub->height() - 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChildBottomBorder,
+                         testing::Values(BottomCase{"Lowest", 0, 0, true}, BottomCase{"SecondLowest", 1, 0, true},
+                                         BottomCase{"Third", 2, 0, true}, BottomCase{"Fourth", 3, 0, true},
+                                         BottomCase{"LowestOfAnInactiveChild", 0, 0, false},
+                                         BottomCase{"LowestAfterMaximised", 0, 1, true},
+                                         BottomCase{"SecondLowestAfterMaximised", 1, 1, true},
+                                         BottomCase{"LowestAfterMinimised", 0, 2, true},
+                                         BottomCase{"SecondLowestAfterMinimised", 1, 2, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

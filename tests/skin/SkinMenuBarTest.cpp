@@ -5,6 +5,7 @@
 
 #include "MenuScript.h"
 #include "SkinMenus.h"
+#include "skin/SkinActionUpdate.h"
 #include "skin/SkinManage.h"
 
 #include <QElapsedTimer>
@@ -543,5 +544,75 @@ TEST(MenuAccelerators, EachCaptionWithoutOneGetsItsFirstFreeLetter)
     EXPECT_EQ(AutoHotkeys({"Tools", "Tempo", "&Time"}), QStringList({"T&ools", "T&empo", "&Time"}));
     EXPECT_EQ(AutoHotkeys({"Save && quit", ""}), QStringList({"&Save && quit", ""}));
 }
+
+// An item whose owner keeps its state in the action's update: the state the
+// owner has when the menu opens, whatever the action said before.
+struct UpdateCase {
+    const char *name;
+    bool checked, enabled;
+};
+
+void PrintTo(const UpdateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ActionUpdate : public MenuBar, public testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(ActionUpdate, AnItemOpenedFromTheBarShowsTheStateItsOwnerGivesItInItsUpdate)
+{
+    QAction *metronome = nullptr;
+    // What the owner keeps: the metronome on and playing, or not.
+    bool on = false, playing = true;
+    int updates = 0;
+    SkinIt(false, {}, [&](TMenuForm &f) {
+        metronome = f.Tools->addAction("Metronome");
+        metronome->setCheckable(true);
+        QObject::connect(TActionUpdate::Of(metronome), &TActionUpdate::Update, metronome, [&](QAction *action) {
+            ++updates;
+            action->setChecked(on);
+            action->setEnabled(playing);
+        });
+    });
+    // The action says the opposite until the owner is asked.
+    on = GetParam().checked;
+    playing = GetParam().enabled;
+    metronome->setChecked(!on);
+    metronome->setEnabled(!playing);
+    updates = 0;
+
+    QImage picture;
+    QRect item;
+    MenuScript script({{"ToolsPopup", [&](QMenu *menu) {
+                            item = menu->actionGeometry(metronome);
+                            picture = menu->grab().toImage();
+                            CloseAll(menu);
+                        }}});
+    Click("&Tools...", script);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(updates, 0) << "the owner was asked before the item was drawn";
+    EXPECT_EQ(metronome->isChecked(), on);
+    EXPECT_EQ(metronome->isEnabled(), playing);
+    // The glyph box at the item's left shows a tick only when checked.
+    const QRect glyph(item.left() + 1, item.top() + 1, 16, 16);
+    int ink = 0;
+    for (int y = glyph.top(); y <= glyph.bottom(); ++y)
+        for (int x = glyph.left(); x <= glyph.right(); ++x)
+            ink += (picture.pixel(x, y) & 0xFFFFFF) != (ItemNormal & 0xFFFFFF);
+    if (on)
+        EXPECT_GT(ink, 10) << "a tick";
+    else
+        EXPECT_EQ(ink, 0) << "no tick";
+    // The caption in the menu's text colour only when enabled.
+    const QRect caption(glyph.right() + 1, item.top(), item.width() - glyph.width() - 2, item.height());
+    EXPECT_EQ(HasColour(picture, MenuTextRgb, caption), playing);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ActionUpdate,
+                         testing::Values(UpdateCase{"CheckedEnabled", true, true},
+                                         UpdateCase{"CheckedDisabled", true, false},
+                                         UpdateCase{"UncheckedEnabled", false, true},
+                                         UpdateCase{"UncheckedDisabled", false, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
