@@ -70,6 +70,11 @@ public:
         return byte;
     }
 
+    // Zero bytes stand in for missing input only after the last real one,
+    // so they are the newest bits loaded; once fewer bits are held than
+    // were made up, some of the made-up ones have been decoded.
+    bool RanOut() const { return padded_ * 8 > int64_t(count_); }
+
 private:
     void Refill()
     {
@@ -100,8 +105,10 @@ private:
                 end_ = std::clamp(end_, 0, int(sizeof block_));
                 exhausted_ = end_ == 0;
             }
-            if (end_ == 0)
+            if (end_ == 0) {
+                ++padded_;
                 return 0; // past the end of the input
+            }
         }
         return block_[pos_++];
     }
@@ -113,6 +120,7 @@ private:
     int pos_ = 0;
     int end_ = 0;
     bool exhausted_ = false;
+    int64_t padded_ = 0; // zero bytes given for missing input
 };
 
 struct Tables {
@@ -124,6 +132,7 @@ struct Tables {
 
 void TLZH::Unpack(int64_t Length, const TPutBytes &PutBytes, const TGetBytes &GetBytes)
 {
+    FInputRanOut = false;
     if (Length < 0)
         throw ElzhException(QStringLiteral("LZH : Negative length of data to decode"));
     std::unique_ptr<Tables> tables;
@@ -195,6 +204,7 @@ void TLZH::Unpack(int64_t Length, const TPutBytes &PutBytes, const TGetBytes &Ge
             put(ring[(from + k) & (RingSize - 1)]);
     }
     flush();
+    FInputRanOut = in.RanOut();
 }
 
 } // namespace skin

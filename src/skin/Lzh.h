@@ -25,10 +25,18 @@ public:
     // order and in blocks. Input that runs out reads as zero bytes, so the
     // caller must bound Length.
     void Unpack(int64_t Length, const TPutBytes &PutBytes, const TGetBytes &GetBytes);
+    // Whether the last Unpack took bits from beyond the end of its input:
+    // the stream was cut short, and the bytes it gave after that point are
+    // not what was packed. The padding of a stream's last byte and bytes
+    // read ahead but never decoded do not count.
+    bool InputRanOut() const { return FInputRanOut; }
 
     // The most bytes a stream of the given size can decode to: a 60-byte
     // match costs at least ten bits, and a stream may end inside one.
     static int64_t MaxUnpackedLength(int64_t compressedBytes) { return compressedBytes * 48 + 60; }
+
+private:
+    bool FInputRanOut = false;
 };
 
 } // namespace skin

@@ -191,7 +191,7 @@ void ReadSkinPackage(const QByteArray &package, TSkinRead &read)
     ini.LoadFromStream(&stream);
     read.Times.Parse = clock.nsecsElapsed();
     clock.restart();
-    read.Skin.LoadSkinElements(ini, reader);
+    read.Loaded = read.Skin.LoadSkinElements(ini, reader, &read.Fault);
     read.Times.Elements = clock.nsecsElapsed();
 }
 

@@ -43,12 +43,13 @@ int32_t Offset(int32_t value)
 // form and resolution Qt's reader would give them; reading them through Qt
 // took most of the skin's loading time. Any other picture comes back null,
 // for Qt's reader to take.
-QImage PlainTwentyFourBit(QByteArrayView entry)
+constexpr qsizetype PlainPixels = 14 + 40; // file header, then info header
+
+// The size of a picture in that form, or an invalid size for any other.
+QSize PlainTwentyFourBitSize(QByteArrayView entry)
 {
-    constexpr qsizetype FileHeader = 14;
     constexpr qsizetype InfoHeader = 40;
-    constexpr qsizetype Pixels = FileHeader + InfoHeader;
-    if (entry.size() < Pixels)
+    if (entry.size() < PlainPixels)
         return {};
     const auto *bytes = reinterpret_cast<const uchar *>(entry.constData());
     const auto u16 = [bytes](int at) { return qFromLittleEndian<quint16>(bytes + at); };
@@ -56,13 +57,27 @@ QImage PlainTwentyFourBit(QByteArrayView entry)
     const auto i32 = [bytes](int at) { return qFromLittleEndian<qint32>(bytes + at); };
     const qint32 width = i32(18);
     const qint32 height = i32(22);
-    if (bytes[0] != 'B' || bytes[1] != 'M' || u32(10) != Pixels || u32(14) != InfoHeader || u16(26) != 1 ||
+    if (bytes[0] != 'B' || bytes[1] != 'M' || u32(10) != PlainPixels || u32(14) != InfoHeader || u16(26) != 1 ||
         u16(28) != 24 || u32(30) != 0 || u32(46) != 0 || width <= 0 || height <= 0 ||
         qint64(width) * height > MaxPicturePixels)
         return {};
     const qint64 stride = (qint64(width) * 3 + 3) & ~qint64(3);
-    if (Pixels + stride * height > entry.size())
+    if (PlainPixels + stride * height > entry.size())
         return {};
+    return QSize(width, height);
+}
+
+QImage PlainTwentyFourBit(QByteArrayView entry)
+{
+    const QSize size = PlainTwentyFourBitSize(entry);
+    if (!size.isValid())
+        return {};
+    const auto *bytes = reinterpret_cast<const uchar *>(entry.constData());
+    const auto i32 = [bytes](int at) { return qFromLittleEndian<qint32>(bytes + at); };
+    const int width = size.width();
+    const int height = size.height();
+    const qint64 stride = (qint64(width) * 3 + 3) & ~qint64(3);
+    constexpr qsizetype Pixels = PlainPixels;
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return {};
@@ -81,6 +96,8 @@ class Loader {
 public:
     Loader(TSkin &skin, const TQuickIni &ini, const TSkinReader &reader) : s(skin), ini(ini), reader(reader) {}
 
+    const TPictureBudget &Budget() const { return budget; }
+
     void Run()
     {
         s.SkinName = String("TitlebarSkin", "SkinName");
@@ -98,7 +115,8 @@ public:
         s.Tabs = Bordered("Tabs", "Border");
         s.StatusBarEdges = Plain<TDataSkinObject>("StatusBarEdges");
         s.ComboButton = Bordered("ComboButton", nullptr);
-        if (s.ComboButton && !s.ComboButton->Image.isNull()) {
+        if (s.ComboButton && !s.ComboButton->Image.isNull() &&
+            budget.Spend(qint64(s.ComboButton->Image.width()) * s.ComboButton->Image.height() * 3, "ComboButton")) {
             s.ComboButton->Image2 = s.ComboButton->Image.convertToFormat(Bitmap24);
             MirrorBitmap(s.ComboButton->Image2);
         }
@@ -141,9 +159,9 @@ private:
     {
         return ColorFromText(String(section, key), def);
     }
-    QImage Image(const QString &section, const QString &key) const
+    QImage Image(const QString &section, const QString &key)
     {
-        return LoadSkinImage(reader, String(section, key));
+        return LoadSkinImage(reader, String(section, key), &budget);
     }
     bool Has(const QString &section, const QString &key) const { return !String(section, key).isEmpty(); }
 
@@ -257,7 +275,7 @@ private:
             b->FrameCount = 4;
             if (!source.isNull()) {
                 const int a = source.width() / 12;
-                if (a > 0)
+                if (a > 0 && budget.Spend(qint64(4 * a) * source.height() * source.depth() / 8, "MDICONTROLS"))
                     b->Image = source.copy(4 * a * i, 0, 4 * a, source.height());
                 b->XCoord = (a + 4) * (3 - i);
             }
@@ -451,6 +469,7 @@ private:
     TSkin &s;
     const TQuickIni &ini;
     const TSkinReader &reader;
+    TPictureBudget budget;
 };
 
 } // namespace
@@ -465,9 +484,34 @@ TSkin::TSkin()
 {
 }
 
-void TSkin::LoadSkinElements(const TQuickIni &Ini, const TSkinReader &Reader)
+bool TPictureBudget::Spend(qint64 bytes, const QString &name)
 {
-    Loader(*this, Ini, Reader).Run();
+    if (Exceeded)
+        return false;
+    if (bytes > Left) {
+        Exceeded = true;
+        RefusedName = name;
+        return false;
+    }
+    Left -= bytes;
+    return true;
+}
+
+bool TSkin::LoadSkinElements(const TQuickIni &Ini, const TSkinReader &Reader, QString *Fault)
+{
+    Loader loader(*this, Ini, Reader);
+    loader.Run();
+    const TPictureBudget &budget = loader.Budget();
+    PictureBytes = MaxSkinPictureBytes - budget.Left;
+    if (!budget.Exceeded)
+        return true;
+    if (Fault) {
+        *Fault = QStringLiteral("The skin cannot be used: its pictures would take more than %1 MB of memory "
+                                "together (the bound was passed at \"%2\").")
+                     .arg(MaxSkinPictureBytes / (1024 * 1024))
+                     .arg(budget.RefusedName);
+    }
+    return false;
 }
 
 void TSkin::TakeFrom(TSkin &&loaded)
@@ -515,17 +559,27 @@ TColor ColorFromText(const QString &text, TColor Default)
     return RgbColor(parts[0], parts[1], parts[2]);
 }
 
-QImage LoadSkinImage(const TSkinReader &Reader, const QString &value)
+QImage LoadSkinImage(const TSkinReader &Reader, const QString &value, TPictureBudget *budget)
 {
     const qsizetype cut = std::max(value.lastIndexOf(u'\\'), value.lastIndexOf(u':'));
     const QString fileName = value.mid(cut + 1);
     if (fileName.isEmpty() || !fileName.endsWith(QLatin1String(".bmp")))
         return {};
+    if (budget && budget->Exceeded)
+        return {};
     const QByteArrayView view = Reader.EntryView(fileName);
     if (view.isEmpty())
         return {};
-    if (QImage plain = PlainTwentyFourBit(view); !plain.isNull())
-        return plain;
+    // What a picture takes is known from its header, before its pixels are
+    // made: four bytes a pixel at most, in any form it is decoded to.
+    const auto affordable = [budget, &fileName](qint64 pixels) {
+        return !budget || budget->Spend(4 * pixels, fileName);
+    };
+    if (const QSize size = PlainTwentyFourBitSize(view); size.isValid()) {
+        if (!affordable(qint64(size.width()) * size.height()))
+            return {};
+        return PlainTwentyFourBit(view);
+    }
     QByteArray entry = view.toByteArray();
     // A damaged header may claim a picture far larger than its bytes could
     // fill; such a picture is refused before anything is allocated for it.
@@ -536,6 +590,8 @@ QImage LoadSkinImage(const TSkinReader &Reader, const QString &value)
     const QSize size = bmp.size();
     const qint64 pixels = qint64(size.width()) * size.height();
     if (!size.isValid() || pixels > MaxPicturePixels || pixels > PixelsPerByte * entry.size())
+        return {};
+    if (!affordable(pixels))
         return {};
     QImage image;
     if (!bmp.read(&image))

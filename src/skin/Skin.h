@@ -20,8 +20,25 @@ namespace skin {
 // such number into range (margins and frame counts are never negative).
 constexpr int32_t MaxSkinExtent = 32767;
 
+// The most memory a skin's pictures may take together once decoded. Our
+// own skin's come to under a megabyte (888 KB at four bytes a pixel); the
+// bound leaves room for a skin of pictures seventy times as large, yet
+// keeps a small package that names one huge picture from every key from
+// taking gigabytes.
+constexpr qint64 MaxSkinPictureBytes = 64 * 1024 * 1024;
+
 class TQuickIni;
 class TSkinReader;
+
+// What a load may still spend on pictures. A picture that would take more
+// is not decoded, and no picture is decoded after it.
+struct TPictureBudget {
+    qint64 Left = MaxSkinPictureBytes;
+    bool Exceeded = false;
+    QString RefusedName; // the entry that would have passed the bound
+    // Takes bytes for a picture made from others; false once past the bound.
+    bool Spend(qint64 bytes, const QString &name);
+};
 
 class TSkin {
 public:
@@ -31,9 +48,11 @@ public:
 
     // Fills the skin from a parsed description, taking the pictures it names
     // from the package. Missing sections and keys give defaults, missing or
-    // damaged pictures empty images; it never fails. It touches no window, so
-    // it may fill a skin apart on another thread.
-    void LoadSkinElements(const TQuickIni &Ini, const TSkinReader &Reader);
+    // damaged pictures empty images. It fails only when the pictures together
+    // would take more than MaxSkinPictureBytes: it then says why in Fault
+    // and the skin, left incomplete, must not be used. It touches no window,
+    // so it may fill a skin apart on another thread.
+    bool LoadSkinElements(const TQuickIni &Ini, const TSkinReader &Reader, QString *Fault = nullptr);
     // Takes everything a skin filled apart holds, as if this one had been
     // filled: the side borders, the buttons and the title stay the objects
     // they are (windows keep to them) and take the loaded one's contents.
@@ -103,6 +122,9 @@ public:
 
     QBrush FaceBrush; // solid, of ButtonFaceColor
 
+    // What the last load counted its pictures to take, four bytes a pixel.
+    qint64 PictureBytes = 0;
+
 private:
     TSkin &operator=(TSkin &&) = default;
 };
@@ -111,7 +133,8 @@ private:
 // The colour text rule: "R G B" as decimal numbers.
 TColor ColorFromText(const QString &text, TColor Default);
 // The package entry an image value names, decoded; null when the value is
-// no ".bmp" name, the entry is missing or the picture is damaged.
-QImage LoadSkinImage(const TSkinReader &Reader, const QString &value);
+// no ".bmp" name, the entry is missing or the picture is damaged, and, with
+// a budget, when the picture would take more than is left of it.
+QImage LoadSkinImage(const TSkinReader &Reader, const QString &value, TPictureBudget *budget = nullptr);
 
 } // namespace skin

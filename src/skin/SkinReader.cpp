@@ -83,6 +83,15 @@ bool TSkinReader::ReadPackage(const QByteArray &Store)
     } catch (const ElzhException &e) {
         return Fail(e.Message());
     }
+    // A package cut short decodes to the length it claims all the same, the
+    // missing input read as zeros: what comes after the cut is noise, which
+    // must not stand in for a skin.
+    if (decoder.InputRanOut()) {
+        return Fail(QStringLiteral("The skin package is cut short: its %1 compressed bytes end before the %2 "
+                                   "bytes of data it claims are decoded.")
+                        .arg(compressed)
+                        .arg(length));
+    }
 
     for (int i = 0; i < 4; ++i)
         Header[i] = IntAt(archive, 4 * i);

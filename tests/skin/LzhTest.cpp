@@ -42,7 +42,9 @@ TEST_P(LzhRoundTrip, DecodesWhatWasEncoded)
     TLzhPackStats stats;
     const QByteArray packed = LzhPack(input, &stats);
     EXPECT_EQ(packed, LzhPack(input)) << "the encoder must be deterministic";
-    const QByteArray output = test::Unpack(packed, input.size());
+    bool ranOut = true;
+    const QByteArray output = test::Unpack(packed, input.size(), &ranOut);
+    EXPECT_FALSE(ranOut) << "a whole stream holds every bit its length needs";
     ASSERT_EQ(output.size(), input.size());
     EXPECT_TRUE(output == input) << "first difference at "
                                  << std::mismatch(input.begin(), input.end(), output.begin()).first - input.begin();
@@ -120,14 +122,66 @@ TEST(Lzh, PositionPrefixesAreHandedOutInIncreasingOrder)
     }
 }
 
-TEST(Lzh, InputThatRunsOutReadsAsZerosAndStillGivesTheLength)
+TEST(Lzh, InputThatRunsOutReadsAsZerosStillGivesTheLengthAndIsToldOf)
 {
     const QByteArray input = test::Noise(3000, 9);
     const QByteArray packed = LzhPack(input);
-    const QByteArray cut = test::Unpack(packed.left(packed.size() / 2), input.size());
+    bool ranOut = false;
+    const QByteArray cut = test::Unpack(packed.left(packed.size() / 2), input.size(), &ranOut);
     EXPECT_EQ(cut.size(), input.size());
     EXPECT_TRUE(cut.startsWith(input.left(1000)));
-    EXPECT_EQ(test::Unpack(QByteArray(), 777).size(), 777);
+    EXPECT_TRUE(ranOut);
+    EXPECT_EQ(test::Unpack(QByteArray(), 777, &ranOut).size(), 777);
+    EXPECT_TRUE(ranOut);
+}
+
+// Whether the decoder took bits past the end of its input, for streams cut
+// anywhere, even by their last byte, and for whole ones: with bytes to spare
+// after them, decoded to less than they hold, or holding nothing.
+TEST(Lzh, TellsWhetherItsInputRanOutBeforeTheLength)
+{
+    const QByteArray input = test::Noise(9000, 4, 16) + QByteArray("chord ").repeated(700) + test::Noise(3000, 8);
+    const QByteArray packed = LzhPack(input);
+    ASSERT_GT(packed.size(), 100);
+    struct Case {
+        const char *what;
+        QByteArray stream;
+        qsizetype length;
+        bool ranOut;
+    };
+    const Case cases[] = {
+        {"whole", packed, input.size(), false},
+        {"with bytes after it", packed + QByteArray(64, '\xFF'), input.size(), false},
+        {"decoded to a part", packed.left(packed.size() / 2), 2000, false},
+        {"nothing decoded from nothing", QByteArray(), 0, false},
+        {"its last byte cut", packed.chopped(1), input.size(), true},
+        {"its last eight bytes cut", packed.chopped(8), input.size(), true},
+        {"cut at three quarters", packed.left(packed.size() * 3 / 4), input.size(), true},
+        {"cut after its first byte", packed.left(1), input.size(), true},
+    };
+    for (const Case &c : cases) {
+        bool ranOut = !c.ranOut;
+        const QByteArray out = test::Unpack(c.stream, c.length, &ranOut);
+        EXPECT_EQ(ranOut, c.ranOut) << c.what;
+        EXPECT_EQ(out.size(), c.length) << c.what;
+        if (!c.ranOut) {
+            EXPECT_TRUE(out == input.left(c.length)) << c.what;
+        }
+    }
+    // The same stream handed over a byte at a time ends where it ends.
+    for (const bool cut : {false, true}) {
+        const QByteArray stream = cut ? packed.chopped(1) : packed;
+        qsizetype pos = 0;
+        TLZH decoder;
+        decoder.Unpack(
+            input.size(), [](const uint8_t *, int count, int &written) { written = count; },
+            [&](uint8_t *buffer, int requested, int &delivered) {
+                delivered = int(std::min<qsizetype>({stream.size() - pos, qsizetype(requested), qsizetype(1)}));
+                std::memcpy(buffer, stream.constData() + pos, size_t(delivered));
+                pos += delivered;
+            });
+        EXPECT_EQ(decoder.InputRanOut(), cut) << (cut ? "cut by a byte" : "whole");
+    }
 }
 
 TEST(Lzh, InputHandedOverInSmallPiecesGivesTheSameBytes)
@@ -216,7 +270,9 @@ TEST(Lzh, DecodesAPackageMadeByAnIndependentEncoderToTheKnownAnswer)
     const QByteArray expected = KnownArchive(description, noise);
     ASSERT_EQ(qFromLittleEndian<qint32>(package.constData()), expected.size());
 
-    const QByteArray decoded = test::Unpack(package.mid(4), expected.size());
+    bool ranOut = true;
+    const QByteArray decoded = test::Unpack(package.mid(4), expected.size(), &ranOut);
+    EXPECT_FALSE(ranOut);
     ASSERT_EQ(decoded.size(), expected.size());
     const auto [at, _] = std::mismatch(decoded.cbegin(), decoded.cend(), expected.cbegin());
     EXPECT_EQ(at, decoded.cend()) << "first difference at byte " << (at - decoded.cbegin());

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <iostream>
+
 namespace skin {
 namespace {
 
@@ -41,6 +43,33 @@ TEST_F(OurSkin, IsStoredAsAByteCountAndThePackage)
     EXPECT_GT(decoded, 600 * 1000);
     EXPECT_LT(decoded, 800 * 1000);
     EXPECT_EQ(loaded->reader.Names.first(), "graphite.ini");
+}
+
+// The bound on a skin's pictures leaves our own skin room many times over.
+TEST_F(OurSkin, ItsPicturesTakeASmallShareOfTheBound)
+{
+    ASSERT_TRUE(loaded->loaded);
+    const qint64 bytes = loaded->skin.PictureBytes;
+    std::cout << "our skin's pictures: " << bytes << " bytes, " << bytes * 100 / MaxSkinPictureBytes
+              << "% of the bound\n";
+    EXPECT_GT(bytes, 100 * 1000);
+    EXPECT_LT(bytes * 32, MaxSkinPictureBytes);
+}
+
+// Cut where a download or a copy might stop, our own package is refused
+// instead of loading noise.
+TEST_F(OurSkin, CutShortItIsRefusedAsCutShort)
+{
+    const QByteArray package = test::PackageOf(*stream);
+    test::ShownMessages shown;
+    for (const qsizetype kept : {qsizetype(40000), package.size() / 2, package.size() - 1}) {
+        test::LoadedSkin cut;
+        test::LoadWholeSkin(package.left(kept), cut);
+        EXPECT_FALSE(cut.loaded) << kept << " of " << package.size() << " bytes";
+    }
+    ASSERT_EQ(shown.messages.size(), 3);
+    for (const QString &message : shown.messages)
+        EXPECT_TRUE(message.contains("cut short")) << qPrintable(message);
 }
 
 TEST_F(OurSkin, RepackingItsEntriesGivesTheSameBytes)

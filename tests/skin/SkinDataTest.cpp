@@ -402,13 +402,35 @@ TEST_P(BadSkinFile, IsReportedAndTheWindowsKeepTheSkinInForceWithTheirCaptionBut
     EXPECT_NE(manager.FindSkinner(&other), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadSkinFile,
-                         testing::Values(SkinFileCase{"Missing", QByteArray()}, SkinFileCase{"Empty", QByteArray("")},
-                                         SkinFileCase{"Foreign", PackArchive(BuildArchive("a.ini\r\n", {"x"}, 19999))},
-                                         SkinFileCase{"CutShort", PackageWithMenu("Other").left(6)},
-                                         SkinFileCase{"LyingLength", QByteArray("\xFF\xFF\xFF\x7F", 4) +
-                                                                         PackageWithMenu("Other").mid(4)}),
-                         [](const auto &info) { return std::string(info.param.name); });
+// A skin file whose picture hardly compresses, so that a cut at a share of
+// the file lands at about that share of the archive it holds.
+QByteArray NoisySkinFile()
+{
+    QImage menu(60, 40, QImage::Format_RGB32);
+    uint32_t seed = 5;
+    for (int y = 0; y < menu.height(); ++y)
+        for (int x = 0; x < menu.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            menu.setPixel(x, y, seed >> 8);
+        }
+    return PackSkin({{"other.ini", "[TitlebarSkin]\r\nSkinName=Other\r\n[MenuBackground]\r\nImage=menu.bmp\r\n"},
+                     {"menu.bmp", Bmp(menu)}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSkinFile,
+    testing::Values(SkinFileCase{"Missing", QByteArray()}, SkinFileCase{"Empty", QByteArray("")},
+                    SkinFileCase{"Foreign", PackArchive(BuildArchive("a.ini\r\n", {"x"}, 19999))},
+                    SkinFileCase{"CutShort", PackageWithMenu("Other").left(6)},
+                    SkinFileCase{"CutInItsLength", NoisySkinFile().left(3)},
+                    SkinFileCase{"CutInItsNames", NoisySkinFile().left(30)},
+                    SkinFileCase{"CutInItsDescription", NoisySkinFile().left(120)},
+                    SkinFileCase{"CutInItsPicture", NoisySkinFile().left(NoisySkinFile().size() / 2)},
+                    SkinFileCase{"CutByItsLastByte", NoisySkinFile().chopped(1)},
+                    SkinFileCase{"LyingLength",
+                                 QByteArray("\xFF\xFF\xFF\x7F", 4) + PackageWithMenu("Other").mid(4)},
+                    SkinFileCase{"PicturesTooLargeTogether", test::HugePicturePackage()}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SkinData, AnEmptySkinFileNameKeepsTheSkinInForceWithoutAWord)
 {

@@ -4,6 +4,7 @@
 // with a menu bar and every common control is then skinned, painted and
 // its menus measured and drawn. .ci/run runs this under the sanitizers too,
 // where any overflow left in a painter stops the test.
+#include "MenuScript.h"
 #include "SkinMenus.h"
 #include "skin/SkinPackage.h"
 #include "skin/SkinReader.h"
@@ -23,6 +24,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -196,7 +199,19 @@ void AddEveryControl(TMenuForm &form)
     popup->addAction("Insert a chord");
     popup->addSeparator();
     popup->addAction("Clear")->setShortcut(QKeySequence("Ctrl+Del"));
+    // A right click on the form's face opens it.
+    client->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(client, &QWidget::customContextMenuRequested, popup,
+                     [popup, client](const QPoint &at) { popup->exec(client->mapToGlobal(at)); });
     form.resize(420, 640);
+}
+
+// The menu's picture as it is shown: measured, laid out and drawn.
+void ExpectDrawn(QMenu *menu, QStringList &drawn)
+{
+    EXPECT_FALSE(menu->grab().isNull()) << menu->objectName().toStdString();
+    EXPECT_GT(menu->width(), 0);
+    drawn << menu->objectName();
 }
 
 class SkinExtremes : public FreshManager, public testing::WithParamInterface<std::tuple<ExtremeCase, qint64>> {};
@@ -216,14 +231,77 @@ TEST_P(SkinExtremes, AreBroughtIntoRangeAsTheSkinLoadsAndPaintWithoutOverflow)
     ASSERT_TRUE(WaitFor([&] { return skinner->FirstLayoutSeen == 1; }));
     // The frame, the bar, the caption and every control paint.
     EXPECT_FALSE(form.grab().isNull());
-    // The bar's menu, a submenu and the form's own popup menu are measured
-    // and drawn as they open.
-    for (QMenu *menu : {form.Tools, form.More, form.findChild<QMenu *>("GridPopup")}) {
-        menu->popup(form.mapToGlobal(QPoint(20, 20)));
-        ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
-        EXPECT_FALSE(menu->grab().isNull());
-        menu->close();
+    // The bar's menus, a submenu and the form's own popup menu are opened
+    // as a person opens them, and measured and drawn as they open: a click
+    // on the bar's first button, Right into the submenu, Escape out of it,
+    // Left along the bar to its last menu; then Alt with the first menu's
+    // letter; then a right click on the form.
+    TWinSkinMenu *bar = skinner->MenuBar;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->Buttons.isEmpty());
+    TMenuBtn *tools = bar->Buttons.first();
+    ASSERT_EQ(tools->Caption, "&Tools...");
+    ASSERT_FALSE(tools->Rect.isEmpty()) << "the bar is laid out as it paints";
+    QStringList drawn;
+    {
+        MenuScript script({{"ToolsPopup",
+                            [&](QMenu *menu) {
+                                ExpectDrawn(menu, drawn);
+                                menu->setActiveAction(form.More->menuAction());
+                                QTest::keyClick(menu, Qt::Key_Right);
+                            }},
+                           {"MorePopup",
+                            [&](QMenu *menu) {
+                                ExpectDrawn(menu, drawn);
+                                QTest::keyClick(menu, Qt::Key_Escape);
+                            }},
+                           {"ToolsPopup", [](QMenu *menu) { QTest::keyClick(menu, Qt::Key_Left); }},
+                           {"WhatPopup",
+                            [&](QMenu *menu) {
+                                ExpectDrawn(menu, drawn);
+                                QTest::keyClick(menu, Qt::Key_Escape);
+                            }}});
+        QTest::mouseClick(&form, Qt::LeftButton, Qt::NoModifier, tools->Rect.center());
+        EXPECT_TRUE(WaitFor([&] { return script.Done(); }));
+        EXPECT_EQ(script.seen, QStringList({"ToolsPopup", "MorePopup", "ToolsPopup", "WhatPopup"}));
     }
+    ASSERT_TRUE(WaitFor([&] { return skinner->InMenuLoop == 0 && bar->OpenIndex() < 0; }));
+    {
+        MenuScript script({{"ToolsPopup", [&](QMenu *menu) {
+                                ExpectDrawn(menu, drawn);
+                                QTest::keyClick(menu, Qt::Key_Escape);
+                            }}});
+        QTest::keyClick(&form, Qt::Key_T, Qt::AltModifier);
+        EXPECT_TRUE(WaitFor([&] { return script.Done(); }));
+        EXPECT_EQ(script.seen, QStringList({"ToolsPopup"}));
+    }
+    ASSERT_TRUE(WaitFor([&] { return skinner->InMenuLoop == 0 && bar->OpenIndex() < 0; }));
+    {
+        // A popup opened by a right click has no item selected, which the
+        // script waits for: this one is looked for as it opens.
+        bool opened = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || menu->objectName() != "GridPopup" || !menu->isVisible())
+                return;
+            look.stop();
+            opened = true;
+            ExpectDrawn(menu, drawn);
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        look.start(5);
+        // On the face itself, between its controls, through the window,
+        // which makes a click of the right button a context menu's request.
+        QWidget *face = form.centralWidget();
+        QPoint free(2, 2);
+        while (face->childAt(free) && free.y() < face->height() - 2)
+            free.ry() += 3;
+        ASSERT_EQ(face->childAt(free), nullptr);
+        QTest::mouseClick(form.windowHandle(), Qt::RightButton, Qt::NoModifier, face->mapTo(&form, free));
+        EXPECT_TRUE(WaitFor([&] { return opened && !QApplication::activePopupWidget(); }));
+    }
+    EXPECT_EQ(drawn, QStringList({"ToolsPopup", "MorePopup", "WhatPopup", "ToolsPopup", "GridPopup"}));
 }
 
 const ExtremeCase Cases[] = {

@@ -178,6 +178,75 @@ TEST_F(SkinLoad, PicturesComeOutAsQtsReaderGivesThem)
     EXPECT_TRUE(shown.messages.isEmpty());
 }
 
+// The pictures a skin holds, as they stand in memory.
+qint64 HeldPictureBytes(const TSkin &s)
+{
+    qint64 bytes = 0;
+    const auto add = [&bytes](const QImage &image) { bytes += image.sizeInBytes(); };
+    for (const TDataSkinObject *e : std::initializer_list<const TDataSkinObject *>{
+             s.LeftBorder.get(),      s.RightBorder.get(),     s.TopBorder.get(),          s.BottomBorder.get(),
+             s.ButtonData.get(),      s.TitleData.get(),       s.Progress.get(),           s.MenuBar.get(),
+             s.GroupBoxEdge.get(),    s.GroupBox.get(),        s.Toolbars.get(),           s.Tabs.get(),
+             s.StatusBarEdges.get(),  s.ComboButton.get(),     s.SunkEdge.get(),           s.ExtraImages.get(),
+             s.Headerbar.get(),       s.MenuItem.get(),        s.MenuBackground.get(),     s.Scrollbar.get(),
+             s.HorzScroll.get(),      s.VertScroll.get(),      s.HorzScrollThumb.get(),    s.VertScrollThumb.get(),
+             s.TrackbarThumbHorz.get(), s.TrackbarThumbVert.get(), s.UpDownHorz.get(),     s.UpDownVert.get()})
+        if (e)
+            add(e->Image);
+    for (const TDataSkinBorder *b : {s.LeftBorder.get(), s.RightBorder.get(), s.TopBorder.get(), s.BottomBorder.get(),
+                                     s.Progress.get(), s.Tabs.get(), s.ComboButton.get(), s.UpDownHorz.get(),
+                                     s.UpDownVert.get()})
+        if (b)
+            add(b->Image2);
+    add(s.ButtonData->CheckImage);
+    add(s.ButtonData->RadioImage);
+    for (const auto &b : s.TitleButtons)
+        add(b->Image);
+    return bytes;
+}
+
+// One picture of 4096 x 4096 named by every key: each key would decode it
+// anew, over a gigabyte in all. The load stops at the bound, and says so.
+TEST_F(SkinLoad, PicturesThatTogetherPassTheBoundAreRefusedBeforeTheyAreMade)
+{
+    for (const int buttons : {0, 12, 200}) {
+        TSkinReader huge;
+        ASSERT_TRUE(huge.LoadPackage(test::HugePicturePackage(buttons)));
+        QByteArray text;
+        QString found;
+        huge.ExtractFirstMatching(".ini", text, found);
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        TQuickIni description;
+        description.LoadFromStream(&buffer);
+        TSkin loaded;
+        QString fault;
+        EXPECT_FALSE(loaded.LoadSkinElements(description, huge, &fault)) << buttons;
+        EXPECT_TRUE(fault.contains("64 MB")) << qPrintable(fault);
+        EXPECT_TRUE(fault.contains("big.bmp")) << qPrintable(fault);
+        EXPECT_LE(HeldPictureBytes(loaded), MaxSkinPictureBytes) << buttons << " caption buttons";
+        EXPECT_LE(loaded.PictureBytes, MaxSkinPictureBytes);
+    }
+    EXPECT_TRUE(shown.messages.isEmpty()) << "the caller tells";
+}
+
+// Large pictures are fine while they stay within the bound together; the
+// same picture named twice counts twice, as it is held twice.
+TEST_F(SkinLoad, LargePicturesWithinTheBoundLoad)
+{
+    const QByteArray big = test::RunLengthBitmap(2048, 2048);
+    Load("[Personality]\r\nTop=big.bmp\r\n[MenuItem]\r\nImage=big.bmp\r\n", {{"big.bmp", big}});
+    EXPECT_EQ(skin.TopBorder->Image.size(), QSize(2048, 2048));
+    ASSERT_TRUE(skin.MenuItem);
+    EXPECT_EQ(skin.MenuItem->Image.size(), QSize(2048, 2048));
+    EXPECT_EQ(skin.PictureBytes, 2 * 4 * 2048 * 2048);
+
+    QString fault = "unchanged";
+    TSkin again;
+    EXPECT_TRUE(again.LoadSkinElements(ini, reader, &fault));
+    EXPECT_EQ(fault, "unchanged");
+}
+
 TEST_F(SkinLoad, SideBordersTakeTheirMarginsAcrossOrAlong)
 {
     Load("[Personality]\r\nTopTopHeight=12\r\nTopBotHeight=13\r\nLeftTopHeight=5\r\nLeftBotHeight=6\r\n"

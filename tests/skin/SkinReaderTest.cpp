@@ -187,6 +187,49 @@ INSTANTIATE_TEST_SUITE_P(
                RawPackage(Header(14) + "a.bmp\r\nb.bmp\r\n" + Int32(0x40000000) + Int32(0x40000000) + "x"), "past"}),
     [](const testing::TestParamInfo<Damage> &info) { return info.param.name; });
 
+// A package of a description and pictures that hardly compress, so that a
+// cut at a given share of the package lands at about that share of its
+// archive: in its header and names, its sizes, or its entries.
+QByteArray PackageToCut()
+{
+    return PackSkin({{"skin.ini", "[TitlebarSkin]\r\nSkinName=Cut\r\n"},
+                     {"top.bmp", test::Noise(6000, 11)},
+                     {"left.bmp", test::Noise(9000, 12)},
+                     {"buttons.bmp", test::Noise(7000, 13)}});
+}
+
+TEST_F(SkinReaderTest, APackageCutShortAnywhereInItsArchiveIsRefused)
+{
+    const QByteArray whole = PackageToCut();
+    ASSERT_TRUE(reader.LoadPackage(whole));
+    ASSERT_TRUE(reader.LoadPackage(whole + QByteArray(100, '\0'))) << "bytes after the stream are not read";
+    ASSERT_TRUE(shown.messages.isEmpty());
+    const qsizetype size = whole.size();
+    struct Cut {
+        const char *where;
+        qsizetype bytes;
+        const char *fault;
+    };
+    const Cut cuts[] = {
+        {"in the length", 3, "claims"},
+        {"after the length", 4, "claims"},
+        {"in the header", 10, "claims"},
+        {"in the names", 4 + 40, "claims"},
+        {"in the first picture", size / 8, "cut short"},
+        {"half way", size / 2, "cut short"},
+        {"in the last picture", size * 7 / 8, "cut short"},
+        {"by its last byte", size - 1, "cut short"},
+    };
+    for (const Cut &c : cuts) {
+        shown.messages.clear();
+        EXPECT_FALSE(reader.LoadPackage(whole.left(c.bytes))) << c.where;
+        ASSERT_EQ(shown.messages.size(), 1) << c.where;
+        EXPECT_TRUE(shown.messages[0].contains(c.fault)) << c.where << ": " << qPrintable(shown.messages[0]);
+        EXPECT_EQ(reader.Count, 0) << c.where;
+        EXPECT_TRUE(reader.Data.isEmpty()) << c.where;
+    }
+}
+
 TEST_F(SkinReaderTest, AThousandAndOneEntriesAreAccepted)
 {
     EXPECT_TRUE(reader.LoadPackage(RawPackage(BuildArchive(ManyNames(1001), QList<QByteArray>(1001, "z")))));
