@@ -266,6 +266,11 @@ TEST_P(SkinExtremes, AreBroughtIntoRangeAsTheSkinLoadsAndPaintWithoutOverflow)
         EXPECT_EQ(script.seen, QStringList({"ToolsPopup", "MorePopup", "ToolsPopup", "WhatPopup"}));
     }
     ASSERT_TRUE(WaitFor([&] { return skinner->InMenuLoop == 0 && bar->OpenIndex() < 0; }));
+    // Alt with a letter is a shortcut of the active window. Without a window
+    // system the form gets its activation back from the closed menus only
+    // later, on a busy machine after the key: it is activated as a click
+    // would, which a window system does itself.
+    ASSERT_TRUE(ShowActive(&form));
     {
         MenuScript script({{"ToolsPopup", [&](QMenu *menu) {
                                 ExpectDrawn(menu, drawn);

@@ -6,6 +6,7 @@
 #include "skin/SkinManage.h"
 #include "skin/SkinPacker.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
@@ -63,12 +64,17 @@ inline QByteArray BmpOf(const QImage &image)
     return bytes;
 }
 
-// Shows the window and waits until it is the active one.
+// Shows the window and waits until it is the active one, for the window
+// system and for the application: without a window system a menu that has
+// just closed can still be the application's active window for a while
+// after the window has the focus again, and the window's shortcuts wait for
+// the application.
 inline bool ShowActive(QWidget *window)
 {
     window->show();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window, 5000);
+    return QTest::qWaitForWindowActive(window, 5000) &&
+           QTest::qWaitFor([window] { return QApplication::activeWindow() == window->window(); }, 5000);
 }
 
 // Each test starts with no manager, so no window has been activated yet, and
