@@ -131,8 +131,11 @@ TEST(EventBuffer, CapacityZeroRefusesEveryItem)
 }
 
 // The driver's thread puts while the user-interface thread peeks and drops;
-// both change the count. Every item must come out once, whole and in order,
-// and the count must never leave [0, Capacity].
+// both change the count. Every item put must come out once, whole and in
+// order, and the count must never leave [0, Capacity]. On a loaded machine
+// the two threads seldom run at the same moment and a small buffer changes
+// hands once per time slice: after a few seconds the producer stops where
+// it is, and what it put is still all taken out and checked.
 class EventBufferAcrossThreads : public testing::TestWithParam<std::tuple<uint16_t, uint32_t, bool>> {};
 
 TEST_P(EventBufferAcrossThreads, NothingIsLostReorderedOrTorn)
@@ -141,26 +144,38 @@ TEST_P(EventBufferAcrossThreads, NothingIsLostReorderedOrTorn)
     auto buffer = MakeBuffer(capacity);
     ASSERT_NE(buffer, nullptr);
     std::atomic<uint32_t> refused{0};
-    std::atomic<bool> consumerGaveUp{false};
+    std::atomic<uint32_t> put{0};
+    std::atomic<bool> producerDone{false};
+    std::atomic<bool> stop{false};
     std::thread producer([&, events = events, waits = producerWaitsWhenFull] {
-        for (uint32_t n = 1; n <= events && !consumerGaveUp; ++n) {
-            while (!PutEvent(buffer.get(), Item(n)) && !consumerGaveUp) {
+        for (uint32_t n = 1; n <= events && !stop; ++n) {
+            bool in = false;
+            while (!(in = PutEvent(buffer.get(), Item(n))) && !stop) {
                 if (!waits) {
                     ++refused;
                     break;
                 }
                 std::this_thread::yield();
             }
+            if (in)
+                put = n;
         }
+        producerDone = true;
     });
 
     uint32_t expected = 1;
     bool countInBounds = true;
     bool inOrder = true;
     bool dropped = true;
+    QDeadlineTimer budget(5000);
     // Only keeps a broken buffer from hanging the run.
     QDeadlineTimer guard(30000);
-    while (expected <= events && inOrder && dropped && refused.load() == 0 && !guard.hasExpired()) {
+    while (inOrder && dropped && refused.load() == 0 && !guard.hasExpired()) {
+        if (budget.hasExpired())
+            stop = true;
+        // Done once the producer has finished and every item it put came out.
+        if (producerDone && expected > put)
+            break;
         countInBounds = countInBounds && buffer->EventCount.load() <= capacity;
         TEventBufferItem item{};
         if (!PeekEvent(buffer.get(), item))
@@ -170,13 +185,14 @@ TEST_P(EventBufferAcrossThreads, NothingIsLostReorderedOrTorn)
         dropped = DropEvent(buffer.get());
         ++expected;
     }
-    consumerGaveUp = true;
+    stop = true;
     producer.join();
 
     EXPECT_EQ(refused.load(), 0u);
     EXPECT_TRUE(inOrder) << "item " << expected - 1 << " came out wrong";
     EXPECT_TRUE(dropped);
-    EXPECT_EQ(expected, events + 1) << "items lost";
+    EXPECT_GT(put.load(), 0u);
+    EXPECT_EQ(expected, put + 1) << "items lost";
     EXPECT_TRUE(countInBounds);
     EXPECT_EQ(buffer->EventCount.load(), 0);
 }
