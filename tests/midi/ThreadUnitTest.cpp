@@ -504,7 +504,8 @@ protected:
 TEST_F(PlannedPlayback, GoesOutOnItsMomentWithNoEventHandledAndItsPlaybackGoesOnFromIt)
 {
     model::ChordNotes = Slots(CMajor);
-    Plan(CMajor, std::chrono::milliseconds(30));
+    // Far enough ahead that even a loaded machine looks before the moment.
+    Plan(CMajor, std::chrono::milliseconds(300));
     EXPECT_TRUE(Sent().empty());
 
     // This thread is busy: the notes go out all the same.
@@ -544,16 +545,23 @@ TEST_F(PlannedPlayback, APlaybackBeforeThePlansMomentPlaysNowAndThePlanNever)
 
 TEST_F(PlannedPlayback, ACancelledPlanNeverPlaysAndAPlanAnewReplacesTheOld)
 {
-    Plan(CMajor, std::chrono::milliseconds(10));
+    // The plans' moments lie far enough ahead that each change is made before
+    // them even on a loaded machine: the cancelled plan's moment comes first,
+    // and passes in silence.
+    Plan(CMajor, std::chrono::milliseconds(400));
     CancelPlannedPlayback(planned);
     EXPECT_EQ(planned, nullptr);
 
     // The same chord planned twice is one plan; another chord replaces it.
-    Plan(CMajor, std::chrono::milliseconds(20));
+    Plan(CMajor, std::chrono::milliseconds(450));
     const std::shared_ptr<TPlayback> first = planned;
     PlanPlayback(planned, output.get(), Slots(CMajor), true, QString(), first->start);
     EXPECT_EQ(planned, first);
-    Plan(DMinor, std::chrono::milliseconds(40));
+    Plan(DMinor, std::chrono::milliseconds(500));
+    {
+        std::lock_guard lock(TTimekeeper::Instance().Lock());
+        EXPECT_TRUE(first->cancelled);
+    }
     ASSERT_TRUE(WaitWithoutHandling([] { return platform::loopback::Sent().size() >= 3; }));
     EXPECT_EQ(Sent(), (Messages{"90 39 40", "90 35 40", "90 32 40"}));
 }

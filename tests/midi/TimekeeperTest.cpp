@@ -194,13 +194,15 @@ TEST_F(Timekeeper, APlaybackThatFollowsItsStartKeepsItsGapsWhenItStartsLate)
     const auto late = Playback(past, {Note(1, 13, past), Note(3, 17, past + 500ms)});
     late->followsItsStart = true;
     const auto onTheBeat = Playback(past + 1ms, {Note(1, 15, past + 1ms), Note(3, 18, past + 501ms)});
+    const Clock::time_point beforeItsStart = Clock::now();
     Add(late);
     RunDue();
     EXPECT_EQ(Sent(), Messages{"90 30 40"});
     {
+        // Its first note went out after beforeItsStart: the gap counts from there.
         std::lock_guard lock(keeper.Lock());
         ASSERT_EQ(late->pending.size(), 1u);
-        EXPECT_GT(late->pending.front().at, Clock::now() + 400ms);
+        EXPECT_GE(late->pending.front().at, beforeItsStart + 500ms);
     }
     platform::loopback::ClearSent();
     Add(onTheBeat);
