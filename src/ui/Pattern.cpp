@@ -325,16 +325,87 @@ TPatternGrid::TPatternGrid(QWidget *parent) : QTableWidget(parent)
     horizontalHeader()->setMinimumSectionSize(MinColumnWidth);
 }
 
+int TPatternGrid::ColumnLeft(int col) const
+{
+    return col == 0 ? 0 : columnViewportPosition(col);
+}
+
 int TPatternGrid::ColumnEdgeAt(int x) const
 {
+    const int fixedEdge = columnCount() > 0 ? columnWidth(0) : 0;
     for (int col = 0; col < columnCount(); ++col) {
         if (isColumnHidden(col))
             continue;
-        const int edge = columnViewportPosition(col) + columnWidth(col);
+        const int edge = ColumnLeft(col) + columnWidth(col);
+        // A beat's edge gone under the measure column cannot be taken.
+        if (col > 0 && edge < fixedEdge + EdgeReach)
+            continue;
         if (x >= edge - EdgeReach && x < edge + EdgeReach)
             return col;
     }
     return -1;
+}
+
+QModelIndex TPatternGrid::indexAt(const QPoint &point) const
+{
+    if (columnCount() > 0 && point.x() >= 0 && point.x() < columnWidth(0)) {
+        const int row = rowAt(point.y());
+        return row < 0 ? QModelIndex() : model()->index(row, 0);
+    }
+    return QTableWidget::indexAt(point);
+}
+
+void TPatternGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableWidget::scrollTo(index, hint);
+    // A beat brought into sight at the left side would lie under the
+    // measure column: the beats move along until it shows beside it.
+    if (!index.isValid() || index.column() == 0)
+        return;
+    QScrollBar *bar = horizontalScrollBar();
+    while (columnViewportPosition(index.column()) < columnWidth(0) && bar->value() > bar->minimum())
+        bar->setValue(bar->value() - 1);
+}
+
+void TPatternGrid::paintEvent(QPaintEvent *event)
+{
+    QTableWidget::paintEvent(event);
+    if (columnCount() == 0 || columnViewportPosition(0) >= 0)
+        return;
+    // Scrolled along: the measure column is drawn again at the left side,
+    // over the beats that passed under it, cells and grid lines as the
+    // table draws them.
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int grid = showGrid() ? 1 : 0;
+    const QColor lines =
+        QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const int width = columnWidth(0);
+    const int bottom = viewport()->height() - 1;
+    const int first = std::max(0, rowAt(0));
+    const int last = rowAt(bottom) < 0 ? rowCount() - 1 : rowAt(bottom);
+    for (int row = first; row <= last; ++row) {
+        const QRect cell(0, rowViewportPosition(row), width, rowHeight(row));
+        painter.fillRect(cell, palette().base());
+        option.rect = cell.adjusted(0, 0, -grid, -grid);
+        option.index = model()->index(row, 0);
+        itemDelegate()->paint(&painter, option, option.index);
+        if (grid) {
+            painter.setPen(lines);
+            painter.drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
+            painter.drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
+        }
+    }
+}
+
+void TPatternGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableWidget::scrollContentsBy(dx, dy);
+    // The measure column does not move along with the beats: what was drawn
+    // is not shifted but drawn anew.
+    if (dx != 0)
+        viewport()->update();
 }
 
 bool TPatternGrid::StartSizing(QMouseEvent *event)
@@ -346,7 +417,7 @@ bool TPatternGrid::StartSizing(QMouseEvent *event)
     if (col < 0)
         return false;
     FSizingColumn = col;
-    FSizingGrip = x - (columnViewportPosition(col) + columnWidth(col));
+    FSizingGrip = x - (ColumnLeft(col) + columnWidth(col));
     ShowSizingCursor(true);
     event->accept();
     return true;
@@ -394,7 +465,7 @@ void TPatternGrid::mouseMoveEvent(QMouseEvent *event)
     if (FSizingColumn >= 0 && !(event->buttons() & Qt::LeftButton))
         FSizingColumn = -1;
     if (FSizingColumn >= 0) {
-        const int left = columnViewportPosition(FSizingColumn);
+        const int left = ColumnLeft(FSizingColumn);
         setColumnWidth(FSizingColumn, std::max(MinColumnWidth, x - FSizingGrip - left));
         event->accept();
         return;

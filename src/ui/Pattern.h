@@ -99,6 +99,13 @@ public:
     // The column whose right edge lies at x in the viewport, give or take
     // the few pixels a hand needs; -1 for none.
     int ColumnEdgeAt(int x) const;
+    // Where a column starts in the viewport. The measure column stays at the
+    // left side however far the beats are scrolled along, over the beats
+    // that pass under it.
+    int ColumnLeft(int col) const;
+
+    QModelIndex indexAt(const QPoint &point) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     // The narrowest a column can be dragged: its edge stays there to grab.
     static constexpr int MinColumnWidth = 12;
 
@@ -112,6 +119,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     // Starts sizing when the left button goes down on an edge.

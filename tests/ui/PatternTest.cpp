@@ -482,6 +482,59 @@ TEST_F(Pattern, ALongChordCutShortCanBeReadOnceItsColumnIsWidened)
     EXPECT_EQ(p->Grille->columnWidth(2), before[2]);
 }
 
+// A beat widened past the window brings the horizontal bar; scrolled along
+// with it, the beats pass under the measure column, which stays where it is
+// and is read, clicked and sized there.
+TEST_F(Pattern, TheMeasureColumnStaysInPlaceWhenTheBeatsAreScrolledAlong)
+{
+    OpenEditor();
+    EnterChord(1, 1, 1, ChordNumber("m7"));
+    ClickCell(2, 4);
+    QWidget *viewport = p->Grille->viewport();
+    const int y = CellRect(1, 2).center().y();
+    const QPoint edge(EdgeOf(p->Grille, 1), y);
+    Drag(viewport, edge, edge + QPoint(200, 0));
+    QScrollBar *bar = p->Grille->horizontalScrollBar();
+    ASSERT_TRUE(WaitFor([&] { return bar->isVisible() && bar->maximum() > 0; }));
+    // The bar's right arrow, clicked until it goes no further.
+    for (int click = 0; click < 20 && bar->value() < bar->maximum(); ++click)
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
+    ASSERT_EQ(bar->value(), bar->maximum());
+    ASSERT_LT(p->Grille->columnViewportPosition(1), 0) << "the first beat went partly out of sight";
+
+    const int fixed = p->Grille->columnWidth(0);
+    const QImage shown = viewport->grab().toImage();
+    const QColor moneyGreen(0xC0, 0xDC, 0xC0);
+    for (int row = 0; p->Grille->rowViewportPosition(row) + 24 <= viewport->height(); ++row) {
+        const int top = p->Grille->rowViewportPosition(row);
+        EXPECT_EQ(shown.pixelColor(4, top + 4), moneyGreen) << "measure " << row + 1;
+        int blue = 0;
+        for (int x = 2; x < fixed - 2; ++x)
+            for (int yy = top + 2; yy < top + 22; ++yy)
+                blue += shown.pixelColor(x, yy).blue() > 150 && shown.pixelColor(x, yy).red() < 100;
+        EXPECT_GT(blue, 10) << "measure " << row + 1 << "'s number is drawn";
+    }
+
+    // A click there is on the measure column: it selects nothing.
+    EXPECT_EQ(p->Grille->indexAt(QPoint(4, y)).column(), 0);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(fixed / 2, y));
+    EXPECT_EQ(p->Grille->currentColumn(), 2);
+    EXPECT_EQ(p->Grille->currentRow(), 4);
+
+    // Its edge is where it is seen, and is dragged there.
+    const QPoint fixedEdge(fixed - 1, p->Grille->rowViewportPosition(3) + 12);
+    QMouseEvent move(QEvent::MouseMove, fixedEdge, viewport->mapToGlobal(fixedEdge), Qt::NoButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(viewport, &move);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::SplitHCursor);
+    Drag(viewport, fixedEdge, fixedEdge + QPoint(20, 0));
+    EXPECT_EQ(p->Grille->columnWidth(0), fixed + 20);
+
+    // The keys bring a beat into sight beside the measure column, not under it.
+    QTest::keyClick(p->Grille, Qt::Key_Left);
+    ASSERT_EQ(p->Grille->currentColumn(), 1);
+    EXPECT_GE(p->Grille->columnViewportPosition(1), p->Grille->columnWidth(0));
+}
+
 TEST_F(Pattern, AnEdgeShowsTheSizingCursorAndTakesNoOtherGesture)
 {
     OpenEditor();
