@@ -293,6 +293,8 @@ void SwitchOffSoundingNotes(TMidiOutput *output)
     platform::MMRESULT refusal = platform::MMSYSERR_NOERROR;
     {
         std::lock_guard lock(Keeper().Lock());
+        // An arpeggio's later notes would sound again what goes off now.
+        Keeper().DeviceClosing(output->DeviceHandle());
         refusal = Keeper().SwitchOff(output->DeviceHandle());
     }
     SyncSoundingNotes();

@@ -80,8 +80,10 @@ public:
 QString TimekeeperScheduling();
 
 // Note-offs for every note a playback left sounding, as each went out, when
-// the output is open. The program's end calls it before the output closes,
-// so that an external synthesizer is not left holding the last chord.
+// the output is open; a playback still going on there sends nothing more.
+// The program's end, and the set-up dialog before it gives up an output for
+// another or for none, call it before the output closes, so that an external
+// synthesizer is not left holding the last chord.
 void SwitchOffSoundingNotes(TMidiOutput *output);
 
 class TMidiThread : public std::enable_shared_from_this<TMidiThread> {

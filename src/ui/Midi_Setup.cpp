@@ -2,6 +2,7 @@
 
 #include "midi/MidiIn.h"
 #include "midi/MidiOut.h"
+#include "midi/ThreadUnit.h"
 #include "model/Declare.h"
 #include "model/NoteNames.h"
 #include "model/Settings.h"
@@ -902,7 +903,15 @@ void TFrmMidiSetup::BtnOkClick()
     ApplyLanguageChoice();
     model::MidiChannel = SpinChannel->value() - 1;
     const QString inputBefore = model::MidiIFIn;
+    const QString outputBefore = Midi_IF_Output->DeviceHandle() ? Midi_IF_Output->ProductName() : QString();
     TakeDeviceChoices();
+    // An output given up, for another or for none, is not left holding what
+    // sounds on it: nothing would ever switch it off there. The same output
+    // opened again keeps it until the next playback switches it off.
+    if (!outputBefore.isEmpty() && model::MidiIFOut != outputBefore) {
+        platform::RunGuarded([this] { SwitchOffSoundingNotes(Midi_IF_Output); });
+        platform::RunGuarded([] { SwitchOffAnalyserNotes(); });
+    }
     CloseOutput();
     OpenOutput();
     // An input chosen now is heard now, not from the next start on.

@@ -7,6 +7,7 @@
 #include "FileSizeLimit.h"
 #include "MainWindowFixture.h"
 
+#include "midi/MidiOut.h"
 #include "midi/ThreadUnit.h"
 #include "platform/MidiApi.h"
 #include "ui/MessageDlg.h"
@@ -465,6 +466,48 @@ INSTANTIATE_TEST_SUITE_P(Playback, ProgramMidArpeggio,
                                              {},
                                              [](TFormMain &main) { ClickLine(main.ChordRoot, 2); }}),
                          [](const testing::TestParamInfo<MidArpeggioCase> &info) { return info.param.name; });
+
+// An output given up in Setup for no output is left with nothing sounding on
+// it: an external synthesizer would hold its notes for ever, since nothing
+// goes there any more. The chord on show is cut mid-arpeggio, and what an
+// analysis window played goes off too.
+TEST_F(Program, AnOutputGivenUpInSetupIsLeftWithNothingSoundingThere)
+{
+    Store("ListenType", 2);
+    Store("Speed", 1000);
+    Start();
+    TFormMain &main = program->FormMain();
+    main.show();
+    ASSERT_TRUE(WaitForLogged(2)); // the instrument, then the arpeggio's first note
+    main.mnuChordanalysis->trigger();
+    ASSERT_NE(FormAnalyse, nullptr);
+    FormAnalyse->BtnClear->click(); // keys held earlier in the run belong to the program
+    for (const char *key : {"ShapePiano13", "ShapePiano17"})
+        Click(FormAnalyse->findChild<TShapePiano *>(key));
+    FormAnalyse->BtnChord->click();
+    ASSERT_TRUE(WaitForLogged(4));
+
+    main.Setupmnu->trigger();
+    TFrmMidiSetup &setup = program->MidiSetup();
+    setup.PageControl1->setCurrentWidget(setup.ListMidiOut->parentWidget());
+    ClickLine(setup.ListMidiOut, 0);
+    ASSERT_EQ(setup.ListMidiOut->item(0)->text(), "None");
+    ClickOn(setup.BtnOk);
+    EXPECT_EQ(setup.Midi_IF_Output->DeviceHandle(), nullptr);
+    ASSERT_TRUE(WaitFor([] { return LiveMidiThreads() == 0; }));
+    HandlePostedEvents();
+
+    Notes sounding;
+    QStringList sentTwice;
+    Replay(sounding, sentTwice);
+    EXPECT_EQ(sounding, Notes()) << Logged().join(", ").toStdString();
+    EXPECT_EQ(model::SoundingNotes, model::TNoteSlots{});
+    const qsizetype atAccept = Logged().size();
+    // The end has nothing left to switch off.
+    program.reset();
+    EXPECT_EQ(Logged().size(), atAccept) << Logged().join(", ").toStdString();
+    EXPECT_TRUE(errors.isEmpty());
+}
 
 // Cancels each dialog that comes on top, writing down its buttons' texts
 // without their mnemonics, by the kind of dialog.
