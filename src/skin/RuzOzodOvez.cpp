@@ -704,6 +704,11 @@ bool TRuzOzodOvez::FrameWndProc(QEvent *event)
                 SendControlMessage(hot->Window(), CM_MOUSELEAVE);
             }
         }
+        // An inactive frame follows the mouse no more, and its hover timer
+        // stops: an element left hot would stay so until the window is
+        // active again. The button of an open bar menu stays pressed.
+        if (!Active && HotObject && !InMenuLoop)
+            HotObject->Leave();
         break;
     case QEvent::WindowStateChange:
         if (ChildWindow() && SkinMainMenu) {

@@ -407,8 +407,8 @@ void TSkinControl::DrawStretchedFrame(QPainter &dc, const QRect &rect, int frame
     DrawImageFrame(dc, rect, image, 1, frameCount, frameIndex);
 }
 
-void TSkinControl::DrawCaption(QPainter &canvas, const QRect &rect, int alignment, bool enabled,
-                               const QString &text) const
+QRect TSkinControl::DrawCaption(QPainter &canvas, const QRect &rect, int alignment, bool enabled,
+                                const QString &text) const
 {
     canvas.setBackgroundMode(Qt::TransparentMode);
     canvas.setBrush(Qt::NoBrush);
@@ -421,6 +421,7 @@ void TSkinControl::DrawCaption(QPainter &canvas, const QRect &rect, int alignmen
     QRect measured(rect.topLeft(), QSize(0, 0));
     SkinDrawText(canvas, text, measured, DT_CALCRECT | DT_NOCLIP | DT_EXPANDTABS | unsigned(alignment));
     measured.translate(0, (rect.height() - measured.height()) / 2 - 1);
+    const int textWidth = measured.width();
     if (alignment == 1)
         measured.translate((rect.width() - measured.width()) / 2, 0);
     else
@@ -428,6 +429,11 @@ void TSkinControl::DrawCaption(QPainter &canvas, const QRect &rect, int alignmen
     if (!enabled)
         canvas.setPen(ResolveColor(SystemColor(COLOR_BTNSHADOW)));
     SkinDrawText(canvas, text, measured, DT_EXPANDTABS | unsigned(alignment));
+    // Where the text lies: at the left of a full-width rectangle, at its
+    // right, or centred in it.
+    if (alignment == 2)
+        return QRect(rect.right() + 1 - textWidth, measured.top(), textWidth, measured.height());
+    return QRect(measured.left(), measured.top(), textWidth, measured.height());
 }
 
 void TSkinControl::DrawImageCaption(QPainter &canvas, const QRect &rect, int alignment, const QString &text,

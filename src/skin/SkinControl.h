@@ -119,7 +119,9 @@ public:
                               const TDataSkinObject &element);
     static void DrawStretchedFrame(QPainter &dc, const QRect &rect, int frameCount, int frameIndex,
                                    const QImage &image);
-    void DrawCaption(QPainter &canvas, const QRect &rect, int alignment, bool enabled, const QString &text) const;
+    // Draws the caption in rect, vertically centred: 0 at the left, 1
+    // centred, 2 at the right; answers where its text lies.
+    QRect DrawCaption(QPainter &canvas, const QRect &rect, int alignment, bool enabled, const QString &text) const;
     void DrawImageCaption(QPainter &canvas, const QRect &rect, int alignment, const QString &text,
                           const QImage &image) const;
     static void DrawCentredCaption(QPainter &canvas, const QRect &rect, const QString &text, int alignment,

@@ -387,6 +387,56 @@ void TSkinSpeedButton::Draw(QPainter &dc, const QRect &rect)
 
 // ------------------------------------------------------ check and radio boxes
 
+namespace {
+
+// How bright a colour looks to a reader, 0 (black) to 1 (white).
+double RelativeLuminance(const QColor &colour)
+{
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double ContrastOf(const QColor &a, const QColor &b)
+{
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour wanted when it reads on the face as body text must, else black
+// or white, whichever reads better.
+QColor ReadableOn(const QColor &wanted, const QColor &face)
+{
+    constexpr double Readable = 4.5;
+    if (wanted.isValid() && ContrastOf(wanted, face) >= Readable)
+        return wanted;
+    return ContrastOf(Qt::black, face) >= ContrastOf(Qt::white, face) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// A dotted rectangle along the inside of rect, every other pixel set.
+void DrawFocusRect(QPainter &canvas, const QRect &rect, const QColor &colour)
+{
+    if (rect.width() < 2 || rect.height() < 2)
+        return;
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setPen(colour);
+    const auto dot = [&](int x, int y) {
+        if ((x + y) % 2 == 0)
+            canvas.drawPoint(x, y);
+    };
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        dot(x, rect.top());
+        dot(x, rect.bottom());
+    }
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+        dot(rect.left(), y);
+        dot(rect.right(), y);
+    }
+    canvas.restore();
+}
+
+} // namespace
+
 const QImage &TSkinCheckBox::StateImage() const
 {
     return SkinData->Skin.ButtonData->CheckImage;
@@ -469,11 +519,19 @@ void TSkinCheckBox::Draw(QPainter &dc, const QRect &rect)
     const QRect mark(x, (rect.height() - size.height()) / 2, size.width(), size.height());
     DrawStretchedFrame(canvas, mark, frames, StateFrame(), image);
     canvas.setFont(window->font());
-    canvas.setPen(window->palette().color(QPalette::WindowText));
+    const QColor textColour = window->palette().color(QPalette::WindowText);
+    canvas.setPen(textColour);
     const int textLeft = CheckMarkWidth + 3 + 2;
     const QRect textRect = leftText ? QRect(0, 0, rect.width() - textLeft, rect.height())
                                     : QRect(textLeft, 0, rect.width() - textLeft, rect.height());
-    DrawCaption(canvas, textRect, leftText ? 2 : 0, Enabled, Text);
+    const QRect caption = DrawCaption(canvas, textRect, leftText ? 2 : 0, Enabled, Text);
+    // The keyboard's focus shows as the system shows it: a dotted rectangle
+    // around the caption (around the mark when there is none), in a colour
+    // that reads on the face.
+    if (window->hasFocus()) {
+        const QRect around = (caption.width() > 0 && caption.height() > 0 ? caption : mark).adjusted(-1, -1, 1, 1);
+        DrawFocusRect(canvas, around.intersected(picture.rect()), ReadableOn(textColour, FaceColor()));
+    }
     canvas.end();
     dc.drawImage(rect.topLeft(), picture);
 }

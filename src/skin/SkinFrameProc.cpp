@@ -91,7 +91,10 @@ Qt::Edges TRuzOzodOvez::SizingEdges(int hit)
 
 void TRuzOzodOvez::ShowFrameCursor(int hit)
 {
-    QWindow *window = Handle ? Handle->windowHandle() : nullptr;
+    // A child window inside a child-window area has no native window of its
+    // own: its cursor shows through the window that holds it.
+    QWidget *native = !Handle ? nullptr : Handle->isWindow() ? Handle.data() : Handle->nativeParentWidget();
+    QWindow *window = native ? native->windowHandle() : nullptr;
     if (!window)
         return;
     // Set on the native window only: the window's controls keep their own
@@ -497,8 +500,14 @@ bool TRuzOzodOvez::FrameEvent(QEvent *event)
         const QPoint point = mouse->position().toPoint();
         const int hit = HitTest(point);
         ShowFrameCursor(hit);
-        if (hit == HTCLIENT || !Active)
+        // The frame of a child window is the skin's alone: the child's own
+        // frame handling, which would put its cursor over edges of its own,
+        // hears nothing of the mouse over it.
+        const bool child = ChildWindow() != nullptr;
+        if (hit == HTCLIENT)
             return false;
+        if (!Active)
+            return child;
         if (TNCObject *element = HitTitleButton(point)) {
             element->MouseOver();
             return true;
@@ -507,7 +516,7 @@ bool TRuzOzodOvez::FrameEvent(QEvent *event)
             return true;
         if (HotObject)
             HotObject->Leave();
-        return false;
+        return child;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {

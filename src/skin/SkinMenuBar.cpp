@@ -504,8 +504,10 @@ bool TWinSkinMenu::TrackButton(TMenuBtn *button)
         menu->exec(position);
     if (!self)
         return true;
+    const int opened = FOpenIndex;
     RemoveMenuHook();
     Form->InMenuLoop = 0;
+    EndMenuPress(ButtonAt(opened));
     if (FReloadPending) {
         FReloadPending = false;
         MenuChanged();
@@ -519,6 +521,26 @@ bool TWinSkinMenu::TrackButton(TMenuBtn *button)
         FSelectPending = -1;
     }
     return true;
+}
+
+void TWinSkinMenu::EndMenuPress(TMenuBtn *button)
+{
+    if (!button || !Form || Form->HotObject != button || button->State != TNCObject::StatePressed)
+        return;
+    // The menu held the mouse while it was open, so the window heard
+    // nothing of where it went; its command may even have activated another
+    // window, which stops the hover timer and leaves the frame deaf to the
+    // mouse. The press ends here: the button is hot only with the mouse on
+    // it in its own window, and at rest otherwise.
+    const QPoint global = QCursor::pos();
+    const QWidget *under = QApplication::widgetAt(global);
+    QWidget *window = Form->Handle;
+    const bool over = window && Form->Active && under && (under == window || window->isAncestorOf(under)) &&
+                      HitTest(Form->ScreenToWindow(global)) == button;
+    if (over)
+        button->Release();
+    else
+        button->Leave();
 }
 
 TMenuBtn *TWinSkinMenu::ButtonAt(int index) const

@@ -161,6 +161,8 @@ private:
     void RunCommand(TMenuBtn *button);
     void SelectButton(TMenuBtn *button);
     void EndBarLoop();
+    // The button whose menu has closed shows the mouse again.
+    void EndMenuPress(TMenuBtn *button);
     bool BarLoopEvent(QObject *watched, QEvent *event);
     TMenuBtn *ButtonAt(int index) const;
 

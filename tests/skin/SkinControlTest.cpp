@@ -7,6 +7,7 @@
 #include "skin/SkinControls.h"
 #include "skin/SkinMenuItem.h"
 #include "skin/SkinMessages.h"
+#include "skin/SkinPackage.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -370,6 +372,102 @@ TEST_F(SkinnedForm, CheckBoxStatesTakeTheirFramesWithinThePicture)
     EXPECT_TRUE(c->isChecked());
     EXPECT_EQ(Hex(PixelOf(c, mark)), Hex(FrameColour(CheckBase, 2)));
 }
+
+struct FocusCase {
+    const char *name;
+    bool ourSkin; // the program's own skin, else the colour-frame skin
+    bool radio;
+    bool rightToLeft;
+};
+
+void PrintTo(const FocusCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FocusedMark : public SkinnedForm, public testing::WithParamInterface<FocusCase> {};
+
+// Tab onto a skinned check box or radio button shows the keyboard's focus
+// as a dotted rectangle around its caption, readable on the face it is drawn
+// on; Tab away takes it off again.
+TEST_P(FocusedMark, TabShowsAReadableFocusRectangleAroundTheCaption)
+{
+    const FocusCase &c = GetParam();
+    if (c.ourSkin) {
+        delete data;
+        data = new TSkinData;
+        data->SkinFormtype = TSkinData::sfMainform;
+        data->ReadSkinStream(EmbeddedSkinStream());
+        data->Loaded();
+        ASSERT_TRUE(data->SkinReady());
+    }
+    QAbstractButton *control = c.radio ? static_cast<QAbstractButton *>(form->Radio) : form->Check;
+    control->setText(c.radio ? "Radio &button" : "Check &box");
+    control->setLayoutDirection(c.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    ShowAndAttach();
+    ASSERT_NE(SkinnerOf(control), nullptr);
+    QWindow *window = form->windowHandle();
+
+    // The focus on the button before it, by a click; the picture at rest.
+    QTest::mouseClick(window, Qt::LeftButton, {}, form->Button2->geometry().center());
+    ASSERT_TRUE(WaitFor([&] { return form->Button2->hasFocus(); }));
+    const QImage atRest = control->grab().toImage();
+    // Tab on to the control.
+    for (int i = 0; i < 4 && !control->hasFocus(); ++i)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(control->hasFocus());
+    const QImage focused = control->grab().toImage();
+    ASSERT_EQ(focused.size(), atRest.size());
+
+    // The caption's ink, beside the mark, in the picture at rest.
+    const int markSide = 2 + 13 + 3;
+    const QRgb face = atRest.pixel(c.rightToLeft ? 0 : atRest.width() - 1, 0) | 0xFF000000u;
+    QRect ink;
+    for (int y = 0; y < atRest.height(); ++y)
+        for (int x = 0; x < atRest.width(); ++x) {
+            const bool beside = c.rightToLeft ? x < atRest.width() - markSide : x >= markSide;
+            if (beside && (atRest.pixel(x, y) | 0xFF000000u) != face)
+                ink |= QRect(x, y, 1, 1);
+        }
+    ASSERT_FALSE(ink.isEmpty()) << "the caption is drawn";
+
+    // What the focus added: a dotted rectangle, around the ink.
+    QList<QPoint> dots;
+    QRect ring;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x)
+            if (focused.pixel(x, y) != atRest.pixel(x, y)) {
+                dots << QPoint(x, y);
+                ring |= QRect(x, y, 1, 1);
+            }
+    ASSERT_GE(dots.size(), ink.width()) << "the focus shows";
+    EXPECT_LT(ring.left(), ink.left());
+    EXPECT_GT(ring.right(), ink.right());
+    EXPECT_LT(ring.top(), ink.top());
+    EXPECT_GT(ring.bottom(), ink.bottom());
+    double weakest = 21;
+    for (const QPoint &dot : dots) {
+        EXPECT_TRUE(dot.x() == ring.left() || dot.x() == ring.right() || dot.y() == ring.top() ||
+                    dot.y() == ring.bottom())
+            << "a dot inside the rectangle at " << dot.x() << "," << dot.y();
+        weakest = std::min(weakest, Contrast(focused.pixel(dot), atRest.pixel(dot)));
+    }
+    EXPECT_GE(weakest, Readable) << "against the face it is drawn on";
+    EXPECT_GE(StrongestContrast(focused, ring), Readable);
+
+    // Tab on: the focus leaves and the caption is as it was.
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_FALSE(control->hasFocus());
+    EXPECT_EQ(control->grab().toImage(), atRest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FocusedMark,
+                         testing::Values(FocusCase{"CheckBox", false, false, false},
+                                         FocusCase{"RadioButton", false, true, false},
+                                         FocusCase{"CheckBoxRightToLeft", false, false, true},
+                                         FocusCase{"OurSkinCheckBox", true, false, false},
+                                         FocusCase{"OurSkinRadioButton", true, true, false}),
+                         [](const testing::TestParamInfo<FocusCase> &info) { return std::string(info.param.name); });
 
 TEST_F(SkinnedForm, ALeftHandComboBoxDrawsItsButtonMirrored)
 {

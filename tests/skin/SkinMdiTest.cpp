@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace skin;
@@ -97,6 +98,53 @@ TEST_F(SkinMdi, TheChildWindowsAreSkinnedWithFramesOfTheirOwnAroundTheirForms)
     // The active child's borders are lit, the other's are not.
     EXPECT_EQ(LetterOn(Sub(0), {1, 40}), 'L');
     EXPECT_EQ(LetterOn(Sub(1), {1, 40}), 'l');
+}
+
+// The mouse over a child's border shows the sizing cursor of that border or
+// corner, for the active child and the other one; over the child's caption
+// and its form, and once it has left the border, the cursor is the one the
+// window shows there.
+TEST_F(SkinMdi, AChildsBordersShowTheirSizingCursors)
+{
+    QWindow *window = form->windowHandle();
+    const struct {
+        int child;
+        QPoint at; // in the child's coordinates; negative from its right or bottom
+        Qt::CursorShape shape;
+    } path[] = {
+        {0, {80, 50}, Qt::ArrowCursor},
+        {0, {1, 50}, Qt::SizeHorCursor},
+        {0, {FrameSide + 8, 50}, Qt::ArrowCursor},
+        {0, {-2, 50}, Qt::SizeHorCursor},
+        {0, {80, 10}, Qt::ArrowCursor},
+        {0, {80, -1}, Qt::SizeVerCursor},
+        {0, {-6, -2}, Qt::SizeFDiagCursor},
+        {0, {1, -8}, Qt::SizeBDiagCursor},
+        {0, {1, 8}, Qt::SizeFDiagCursor},
+        {0, {-2, 8}, Qt::SizeBDiagCursor},
+        {0, {80, -FrameBottom - 6}, Qt::ArrowCursor},
+        {1, {1, 50}, Qt::SizeHorCursor},
+        {1, {80, 1}, Qt::SizeVerCursor},
+        {1, {80, 50}, Qt::ArrowCursor},
+    };
+    for (const auto &step : path) {
+        QMdiSubWindow *sub = Sub(step.child);
+        const QPoint inChild(step.at.x() < 0 ? sub->width() + step.at.x() : step.at.x(),
+                             step.at.y() < 0 ? sub->height() + step.at.y() : step.at.y());
+        QTest::mouseMove(window, sub->mapTo(form.get(), inChild));
+        EXPECT_EQ(window->cursor().shape(), step.shape)
+            << "child " << step.child << " at " << inChild.x() << "," << inChild.y();
+    }
+    // A drag on the border still sizes the child.
+    QMdiSubWindow *sub = Sub(0);
+    const QSize before = sub->size();
+    const QPoint at = sub->mapTo(form.get(), QPoint(sub->width() - 2, 50));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(window, at + QPoint(6, 0));
+    QTest::mouseMove(window, at + QPoint(12, 0));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at + QPoint(12, 0));
+    EXPECT_TRUE(WaitFor([&] { return sub->width() == before.width() + 12; }));
+    EXPECT_EQ(sub->height(), before.height());
 }
 
 TEST_F(SkinMdi, AMaximisedChildShowsNoFrameAndItsButtonsStandInTheMenuBarWhereTheyMinimiseRestoreAndClose)
