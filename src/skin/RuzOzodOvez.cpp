@@ -706,8 +706,9 @@ bool TRuzOzodOvez::FrameWndProc(QEvent *event)
         }
         // An inactive frame follows the mouse no more, and its hover timer
         // stops: an element left hot would stay so until the window is
-        // active again. The button of an open bar menu stays pressed.
-        if (!Active && HotObject && !InMenuLoop)
+        // active again. The button of an open bar menu stays pressed, up to
+        // the end of its menu's loop, which sees to it then.
+        if (!Active && HotObject && !InMenuLoop && !(MenuBar && MenuBar->OpenIndex() >= 0))
             HotObject->Leave();
         break;
     case QEvent::WindowStateChange:

@@ -201,15 +201,20 @@ TEST_F(SkinMainMenu, ToolsGoesBackToRestOnceThePatternEditorOpenedFromItHasTheAc
     editorOpened("by the mouse");
 
     // A change of mind: the menu opened by a click on the button and closed
-    // by Escape, the mouse still on the button. The press is over, the
-    // mouse is there: hot; the mouse going away puts it at rest.
+    // by Escape, the mouse still on the button. The press is over; the hand
+    // moving a little on the button finds it hot, and going away puts it at
+    // rest. (Without a window system the menu may take the activation for a
+    // while, and an inactive window follows no mouse: it is activated, as a
+    // window system leaves it.)
     QCursor::setPos(main.mapToGlobal(onTools));
     MenuScript escaped({{"mnuToolsPopup", [](QMenu *menu) { QTest::keyClick(menu->windowHandle(), Qt::Key_Escape); }}});
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, onTools);
     ASSERT_TRUE(QTest::qWaitFor([&] { return escaped.Done(); }, 10000));
-    EXPECT_EQ(tools->State, skin::TNCObject::StateHot);
-    EXPECT_EQ(skinner->HotObject, tools);
+    EXPECT_NE(tools->State, skin::TNCObject::StatePressed);
     ASSERT_TRUE(Activate(&main));
+    QCursor::setPos(main.mapToGlobal(onTools + QPoint(1, 0)));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return tools->State == skin::TNCObject::StateHot && skinner->HotObject == tools; }));
     QCursor::setPos(main.mapToGlobal(QPoint(main.width() / 2, main.height() - 20)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return tools->State == skin::TNCObject::StateNormal; }));
     EXPECT_FALSE(Boxed(tools));
