@@ -245,6 +245,30 @@ TEST_F(SkinnedForm, AttachingTwiceChangesNothingAndTheColoursComeBack)
     EXPECT_EQ(form->Slider->style(), qApp->style());
 }
 
+// A control given the skin's face gets the skin's text colours with it,
+// but for one the program chose for it or for a panel that holds it; a
+// skin loaded later brings its own.
+TEST_F(SkinnedForm, AFacedControlKeepsTheTextColourTheProgramGaveItAndTakesTheSkinsOtherwise)
+{
+    const QColor engraving(234, 223, 194);
+    QPalette own = form->Panel->palette();
+    own.setColor(QPalette::WindowText, engraving);
+    form->Panel->setPalette(own);
+    ShowAndAttach();
+    const QColor white(255, 255, 255);
+    EXPECT_EQ(form->Panel->palette().color(QPalette::Window), QColor(Face));
+    EXPECT_EQ(form->Panel->palette().color(QPalette::WindowText), engraving);
+    EXPECT_EQ(form->Panel->palette().color(QPalette::ButtonText), white);
+    EXPECT_EQ(form->Group->palette().color(QPalette::ButtonText), white);
+
+    const QColor next(200, 180, 20);
+    data->Skin.ButtonTextColor = RgbColor(next.red(), next.green(), next.blue());
+    skinner->Reskin();
+    EXPECT_EQ(form->Panel->palette().color(QPalette::WindowText), engraving);
+    EXPECT_EQ(form->Panel->palette().color(QPalette::ButtonText), next);
+    EXPECT_EQ(form->Group->palette().color(QPalette::ButtonText), next);
+}
+
 TEST_F(SkinnedForm, ControlsWorkOnAfterTheSkinIsGone)
 {
     ShowAndAttach();
