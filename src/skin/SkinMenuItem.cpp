@@ -640,12 +640,14 @@ void TSkinMenuStyle::DrawMenuItemContent(const TSkinMenuItem &item, QPainter &ca
             const QPixmap pixmap = item.Icon.pixmap(QSize(s, s), item.Enabled ? QIcon::Normal : QIcon::Disabled);
             canvas.drawPixmap(g.topLeft(), pixmap);
         } else if (item.Checked) {
+            // The mark in the colour of the item's text, which reads on the
+            // skin's menu; the desktop's button text may be lost on it.
             const QImage mark = CheckMarkImage();
             QImage tinted = mark;
             {
                 QPainter tint(&tinted);
                 tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                tint.fillRect(tinted.rect(), ResolveColor(SystemColor(COLOR_BTNTEXT)));
+                tint.fillRect(tinted.rect(), MenuTextColour(item, selected));
             }
             const int x = g.left() + (g.width() - mark.width()) / 2 + 1;
             const int y = g.top() + (g.height() - mark.height()) / 2 + 1;
