@@ -38,6 +38,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace skin {
 
 namespace {
@@ -303,12 +305,10 @@ void TRuzOzodOvez::PaintFace(QWidget *colour)
     // The skin's colours stand in for the desktop's: the face, and the text
     // drawn on it, so that a control that keeps the desktop's text colour
     // can still be read on the skin's face. Labels and the like show the
-    // face through.
-    QPalette face = colour->palette();
-    face.setColor(QPalette::Window, ResolveColor(SkinData->Skin.ButtonFaceColor));
-    face.setColor(QPalette::WindowText, ResolveColor(SkinData->Skin.WindowTextColor));
-    face.setColor(QPalette::ButtonText, ResolveColor(SkinData->Skin.ButtonTextColor));
-    colour->setPalette(face);
+    // face through. The palette passes down to every control of the form,
+    // those the skin leaves to Qt too: a button Qt draws gets the face
+    // under the light text of a dark skin, not the desktop's light button.
+    colour->setPalette(FacePalette(colour->palette(), SkinData->Skin));
     colour->setAutoFillBackground(true);
     // The headers of its item views paint their own faces under the text
     // colour the window passes on: they take the skin's face, as a grid's
@@ -328,6 +328,32 @@ void TRuzOzodOvez::RestoreFace()
     for (const TKeptPalette &kept : std::as_const(FixedParts))
         kept.GiveBack();
     FixedParts.clear();
+    for (const TKeptPalette &kept : std::as_const(OwnColours))
+        kept.GiveBack();
+    OwnColours.clear();
+}
+
+void TRuzOzodOvez::KeepOwnColours(QWidget *view)
+{
+    // Qt draws such a view inside and out on surfaces of its own, its
+    // viewport and whatever windows it holds, which the face never reaches:
+    // the face's text colours passed down to them would be drawn on the
+    // desktop's colours (and Qt draws an inactive child window's caption in
+    // black on the window colour).
+    if (!view || std::any_of(OwnColours.cbegin(), OwnColours.cend(),
+                             [view](const TKeptPalette &kept) { return kept.Widget == view; }))
+        return;
+    OwnColours << TKeptPalette::Keep(view);
+    // Every colour set as the view's own, or it would go on inheriting the
+    // form's.
+    const QPalette own = QApplication::palette(view);
+    QPalette palette;
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            if (role != QPalette::NoRole)
+                palette.setBrush(QPalette::ColorGroup(group), QPalette::ColorRole(role),
+                                 own.brush(QPalette::ColorGroup(group), QPalette::ColorRole(role)));
+    view->setPalette(palette);
 }
 
 void TRuzOzodOvez::Attach(TSkinData *skinData)
@@ -894,6 +920,13 @@ void TRuzOzodOvez::SkinChildren(QWidget *parent)
     for (const QPointer<QWidget> &c : std::as_const(components))
         if (c)
             SkinComponent(c, parent);
+    // Discovery never looks inside a view: one it gave no skinner is Qt's
+    // drawing throughout. The frame's own area of child windows is skinned
+    // through its children.
+    for (const QPointer<QWidget> &c : std::as_const(components))
+        if (c && c != MDIClient && qobject_cast<QAbstractScrollArea *>(c.data()) &&
+            !qobject_cast<QScrollArea *>(c.data()) && !IsSkinned(c))
+            KeepOwnColours(c);
 }
 
 bool TRuzOzodOvez::HasScrollBars(const QWidget *c) const

@@ -177,6 +177,7 @@ public:
     bool OldColorOwn = false;
     bool OldAutoFill = false;
     QList<TKeptPalette> FixedParts; // a foreign window's headers PaintFace coloured
+    QList<TKeptPalette> OwnColours; // views the skin leaves alone, in the application's colours
     uint32_t OldStyle = 0;
     QPointer<QWidget> Form;   // none for a foreign window
     QPointer<QWidget> Handle; // the skinned window
@@ -202,6 +203,10 @@ public:
     // their own back.
     void PaintFace(QWidget *colour);
     void RestoreFace();
+    // A view of the form that the skin does not paint (a list, an area of
+    // child windows not the frame's own) keeps the application's colours for
+    // itself and whatever it holds.
+    void KeepOwnColours(QWidget *view);
 
     // ---- Menus: the skinned menu bar and the owner-drawn menu items.
     // The form's menus get their measure and draw handlers.

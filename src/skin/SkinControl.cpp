@@ -5,6 +5,7 @@
 #include "skin/RuzOzodOvez.h"
 #include "skin/SkinDraw.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -188,14 +189,40 @@ void TSkinControl::AttachGraphic(TRuzOzodOvez *windowSkinner, TSkinData *skinDat
     Stage = StageAttached;
 }
 
+QPalette FacePalette(QPalette palette, const TSkin &skin, QPalette::ColorRole background, const QPalette *desktop)
+{
+    const QPalette given = palette;
+    const auto set = [&](QPalette::ColorRole role, const QColor &colour) {
+        if (!desktop || role == QPalette::Window || role == background ||
+            given.color(QPalette::Active, role) == desktop->color(QPalette::Active, role))
+            palette.setColor(role, colour);
+    };
+    const QColor face = ResolveColor(skin.ButtonFaceColor);
+    set(QPalette::Window, face);
+    set(QPalette::WindowText, ResolveColor(skin.WindowTextColor));
+    set(QPalette::Button, face);
+    set(QPalette::ButtonText, ResolveColor(skin.ButtonTextColor));
+    if (background == QPalette::Base || background == QPalette::AlternateBase) {
+        set(background, face);
+        set(QPalette::Text, ResolveColor(skin.WindowTextColor));
+    } else if (background != QPalette::NoRole) {
+        set(background, face);
+    }
+    return palette;
+}
+
 void TSkinControl::GiveFaceColour()
 {
     // A control's colour is its window colour and that of the role it fills
-    // its background with (a tool bar's is the button colour).
-    QPalette face = Control->palette();
-    face.setColor(QPalette::Window, FaceColor());
-    face.setColor(Control->backgroundRole(), FaceColor());
-    Control->setPalette(face);
+    // its background with (a tool bar's is the button colour), with the
+    // skin's text on them where the control had none of its own before it
+    // was skinned: a tool bar of a main window lies outside the client that
+    // carries the form's colours. A text colour the program gave a panel
+    // stays; one a skin gave goes with that skin.
+    if (!SkinData)
+        return;
+    const QPalette desktop = QApplication::palette(Control);
+    Control->setPalette(FacePalette(SavedColour, SkinData->Skin, Control->backgroundRole(), &desktop));
 }
 
 void TSkinControl::RestoreColour()

@@ -32,6 +32,7 @@ namespace skin {
 
 class TDataSkinObject;
 class TRuzOzodOvez;
+class TSkin;
 class TSkinData;
 
 // The message numbers the skinners act on.
@@ -77,6 +78,17 @@ TMessage TranslateMessage(QObject *target, QEvent *event);
 
 // Sends the skinner's own notifications (0xB013, 0xB014, 0x3506) to a control.
 intptr_t SendControlMessage(QObject *control, int msg, intptr_t wParam = 0);
+
+// A palette with the skin's face on its window and button colours, and on
+// the given background role, each with the skin's colour for the text drawn
+// on it. Whatever paints on one of them, the skin or Qt for a control the
+// skin leaves alone, then draws text that reads on it: a face never passes
+// down without its text, nor a text without its face. Given the desktop's
+// palette, the colours in which the palette differs from it, chosen by the
+// program for the control or one that holds it, stay but for the window
+// colour and the background role.
+QPalette FacePalette(QPalette palette, const TSkin &skin, QPalette::ColorRole background = QPalette::Window,
+                     const QPalette *desktop = nullptr);
 
 class TSkinControl : public QObject {
     Q_OBJECT

@@ -563,15 +563,16 @@ void TSkinComBox::AttachWindow(QWidget *handle, TSkinData *skinData, TRuzOzodOve
 void TSkinComBox::KeepOwnText()
 {
     // The skin draws the box's edge and button; the field inside is the
-    // box's own drawing, on its own colour, so its text keeps the box's own
-    // colour too, not the one a skinned form gives text on the skin's face.
+    // box's own drawing, on its own colour, so the field and its text keep
+    // the box's own colours, not the face and text a skinned form gives.
     if (!Handle || FOwnText.Widget)
         return;
     FOwnText = TKeptPalette::Keep(Handle);
     const QPalette own = QApplication::palette(Handle);
     QPalette palette = Handle->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::ButtonText, own.color(group, QPalette::ButtonText));
+        for (QPalette::ColorRole role : {QPalette::Button, QPalette::ButtonText})
+            palette.setColor(group, role, own.color(group, role));
     Handle->setPalette(palette);
 }
 

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -184,6 +185,9 @@ TSkinMenuStyle::~TSkinMenuStyle()
     for (const QPointer<QWidget> &button : std::as_const(FStyledWidgets))
         if (button && button->style() == this)
             button->setStyle(nullptr);
+    for (const QPointer<QToolBar> &toolBar : std::as_const(FToolBars))
+        if (toolBar)
+            toolBar->removeEventFilter(this);
 }
 
 QFont TSkinMenuStyle::MenuFont()
@@ -274,14 +278,29 @@ void TSkinMenuStyle::OwnerDrawToolBar(QToolBar *toolBar, bool on)
 {
     if (!toolBar)
         return;
-    for (QWidget *button : toolBar->findChildren<QToolButton *>()) {
-        // A button drawn by a style of its own keeps it.
-        if (on && button->style() != this && !button->testAttribute(Qt::WA_SetStyle)) {
-            FStyledWidgets.append(button);
-            button->setStyle(this);
-        } else if (!on && button->style() == this) {
+    for (QToolButton *button : toolBar->findChildren<QToolButton *>()) {
+        if (on)
+            OwnerDrawToolButton(button);
+        else if (button->style() == this)
             button->setStyle(nullptr);
-        }
+    }
+    // A button the bar makes later, for an action added while the window is
+    // skinned, is drawn as the others, not by Qt on the skin's face.
+    if (on && !FToolBars.contains(toolBar)) {
+        FToolBars.append(toolBar);
+        toolBar->installEventFilter(this);
+    } else if (!on) {
+        FToolBars.removeAll(toolBar);
+        toolBar->removeEventFilter(this);
+    }
+}
+
+void TSkinMenuStyle::OwnerDrawToolButton(QToolButton *button)
+{
+    // A button drawn by a style of its own keeps it.
+    if (button->style() != this && !button->testAttribute(Qt::WA_SetStyle)) {
+        FStyledWidgets.append(button);
+        button->setStyle(this);
     }
 }
 
@@ -298,6 +317,12 @@ void TSkinMenuStyle::WatchNewMenus(bool on)
 
 bool TSkinMenuStyle::eventFilter(QObject *watched, QEvent *event)
 {
+    // A tool bar's new button is readied (polished) before it first shows.
+    if (event->type() == QEvent::ChildPolished &&
+        std::any_of(FToolBars.cbegin(), FToolBars.cend(),
+                    [watched](const QPointer<QToolBar> &bar) { return bar.data() == watched; }))
+        if (auto *button = qobject_cast<QToolButton *>(static_cast<QChildEvent *>(event)->child()))
+            OwnerDrawToolButton(button);
     // A menu is readied (polished) before Qt measures it for its first
     // showing: the moment to give it our measure and draw handlers.
     if (event->type() == QEvent::Polish && watched->isWidgetType() && FSkinner && FSkinner->Handle) {
@@ -615,12 +640,14 @@ void TSkinMenuStyle::DrawMenuItemContent(const TSkinMenuItem &item, QPainter &ca
             const QPixmap pixmap = item.Icon.pixmap(QSize(s, s), item.Enabled ? QIcon::Normal : QIcon::Disabled);
             canvas.drawPixmap(g.topLeft(), pixmap);
         } else if (item.Checked) {
+            // The mark in the colour of the item's text, which reads on the
+            // skin's menu; the desktop's button text may be lost on it.
             const QImage mark = CheckMarkImage();
             QImage tinted = mark;
             {
                 QPainter tint(&tinted);
                 tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                tint.fillRect(tinted.rect(), ResolveColor(SystemColor(COLOR_BTNTEXT)));
+                tint.fillRect(tinted.rect(), MenuTextColour(item, selected));
             }
             const int x = g.left() + (g.width() - mark.width()) / 2 + 1;
             const int y = g.top() + (g.height() - mark.height()) / 2 + 1;

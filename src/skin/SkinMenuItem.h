@@ -20,6 +20,7 @@ class QAction;
 class QMenu;
 class QPainter;
 class QToolBar;
+class QToolButton;
 
 namespace skin {
 
@@ -71,7 +72,8 @@ public:
     void OwnerDrawPopupMenus(QWidget *form, bool on);
     // The menus of the form's menu bar.
     void OwnerDrawMainMenus(QWidget *form, bool on);
-    // The tool bar's buttons get the skin's button face.
+    // The tool bar's buttons get the skin's button face, those it makes
+    // later too.
     void OwnerDrawToolBar(QToolBar *toolBar, bool on);
     // Menus made later in the window, Qt's context menus among them, get the
     // style as they are readied for their first showing.
@@ -130,12 +132,14 @@ private:
     TSkinData *SkinData() const;
     // The skin's face for tool bar buttons while the window is skinned.
     const TDataSkinButton *ToolButtonFace() const;
+    void OwnerDrawToolButton(QToolButton *button);
     void Forget(QObject *menu);
 
     TRuzOzodOvez *FSkinner;
     QHash<const QObject *, TMenuItemKind> FMenus; // keyed by the menu, also while it is being destroyed
     QList<QPointer<QMenu>> FStyled;               // to be given their style back
     QList<QPointer<QWidget>> FStyledWidgets;
+    QList<QPointer<QToolBar>> FToolBars; // watched for buttons they make
     bool FWatching = false;
 };
 

@@ -16,6 +16,7 @@
 #include <QEnterEvent>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -245,6 +246,30 @@ TEST_F(SkinnedForm, AttachingTwiceChangesNothingAndTheColoursComeBack)
     EXPECT_EQ(form->List->verticalScrollBar()->style(), qApp->style());
     EXPECT_EQ(form->Spin->style(), qApp->style());
     EXPECT_EQ(form->Slider->style(), qApp->style());
+}
+
+// A control given the skin's face gets the skin's text colours with it,
+// but for one the program chose for it or for a panel that holds it; a
+// skin loaded later brings its own.
+TEST_F(SkinnedForm, AFacedControlKeepsTheTextColourTheProgramGaveItAndTakesTheSkinsOtherwise)
+{
+    const QColor engraving(234, 223, 194);
+    QPalette own = form->Panel->palette();
+    own.setColor(QPalette::WindowText, engraving);
+    form->Panel->setPalette(own);
+    ShowAndAttach();
+    const QColor white(255, 255, 255);
+    EXPECT_EQ(form->Panel->palette().color(QPalette::Window), QColor(Face));
+    EXPECT_EQ(form->Panel->palette().color(QPalette::WindowText), engraving);
+    EXPECT_EQ(form->Panel->palette().color(QPalette::ButtonText), white);
+    EXPECT_EQ(form->Group->palette().color(QPalette::ButtonText), white);
+
+    const QColor next(200, 180, 20);
+    data->Skin.ButtonTextColor = RgbColor(next.red(), next.green(), next.blue());
+    skinner->Reskin();
+    EXPECT_EQ(form->Panel->palette().color(QPalette::WindowText), engraving);
+    EXPECT_EQ(form->Panel->palette().color(QPalette::ButtonText), next);
+    EXPECT_EQ(form->Group->palette().color(QPalette::ButtonText), next);
 }
 
 TEST_F(SkinnedForm, ControlsWorkOnAfterTheSkinIsGone)
@@ -824,6 +849,65 @@ TEST_F(SkinnedForm, AToolBarIsFlatAndItsButtonsShowTheSkinsFaceByTheirState)
     EXPECT_EQ(plain->style(), qApp->style());
     EXPECT_FALSE(ShadedFrom(PixelOf(bar, empty), Face));
     delete d;
+}
+
+// Our own skin's tool bar: a button's text reads on the face under it at
+// rest, hot and pressed, the default one's too, and so does the text of a
+// button the bar makes once the window is skinned and of a label on the bar.
+TEST_F(SkinnedForm, AToolBarsTextReadsOnTheFaceUnderItInEveryState)
+{
+    TSkinManage &manager = Manager();
+    manager.InstallHook();
+    std::unique_ptr<TSkinData> d(StoredComponent(nullptr, TSkinData::sfMainform, true, EmbeddedSkinStream().mid(4)));
+    TToolBarForm window;
+    ASSERT_TRUE(ShowActive(&window));
+    ASSERT_TRUE(WaitFor([&] { return manager.FindSkinner(&window) != nullptr; }));
+    TRuzOzodOvez *s = manager.FindSkinner(&window);
+    ASSERT_TRUE(WaitFor([&] { return s->State == TRuzOzodOvez::StateSkinned; }));
+    QToolBar *bar = window.Bar;
+    auto *late = qobject_cast<QToolButton *>(bar->widgetForAction(bar->addAction("Later")));
+    QAction *held = bar->addAction("Held");
+    held->setCheckable(true);
+    held->setChecked(true);
+    auto *tempo = new QLabel("Tempo");
+    bar->addWidget(tempo);
+    ASSERT_TRUE(late);
+    ASSERT_TRUE(WaitFor([&] { return late->isVisible() && tempo->isVisible(); }));
+
+    // Within the face's edges, what stands out from the face is the text: the
+    // face alone, drawn in the same place, does not.
+    const TDataSkinButton &face = *d->Skin.ButtonData;
+    const QMargins edges(face.LeftWidth + 2, face.TopHeight + 1, face.RightWidth + 2, face.BottomHeight + 1);
+    const auto faceAlone = [&](QToolButton *button, bool down, bool hot) {
+        QImage picture(button->size(), QImage::Format_RGB32);
+        picture.fill(ResolveColor(d->Skin.ButtonFaceColor));
+        QPainter painter(&picture);
+        s->MenuStyle->PaintToolButton(bar, painter, picture.rect(), down, hot, true, false);
+        painter.end();
+        return StrongestContrast(picture, picture.rect().marginsRemoved(edges));
+    };
+    const auto text = [&](QWidget *w) {
+        return StrongestContrast(w->grab().toImage(), w->rect().marginsRemoved(edges));
+    };
+
+    for (QToolButton *button :
+         {window.Plain, window.Chosen, late, qobject_cast<QToolButton *>(bar->widgetForAction(held))})
+        EXPECT_GE(text(button), Readable) << "at rest: " << button->text().toStdString();
+    EXPECT_GE(StrongestContrast(tempo->grab().toImage(), tempo->rect()), Readable) << "a label on the bar";
+    for (QToolButton *button : {window.Plain, late}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_EQ(button->style(), s->MenuStyle) << "drawn with the skin's face";
+        const QPoint middle = button->rect().center();
+        QTest::mouseMove(button, middle);
+        ASSERT_TRUE(WaitFor([&] { return button->underMouse(); }));
+        ASSERT_LT(faceAlone(button, false, true), Readable);
+        EXPECT_GE(text(button), Readable) << "hot";
+        QTest::mousePress(button, Qt::LeftButton, {}, middle);
+        ASSERT_LT(faceAlone(button, true, false), Readable);
+        EXPECT_GE(text(button), Readable) << "pressed";
+        QTest::mouseRelease(button, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(bar, QPoint(bar->width() - 2, bar->height() / 2));
+    }
 }
 
 TEST_F(SkinnedForm, ProgressWithoutAChunkPictureDrawsNoChunks)

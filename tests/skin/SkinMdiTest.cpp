@@ -2,6 +2,7 @@
 // skinned frames of their own, a maximised child shows none and its
 // minimise, restore and close buttons stand in the frame's menu bar, and
 // Alt with a letter typed in a child opens the frame's menu.
+#include "Contrast.h"
 #include "FrameSkin.h"
 #include "MenuScript.h"
 #include "skin/SkinPackage.h"
@@ -17,6 +18,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -595,5 +599,127 @@ INSTANTIATE_TEST_SUITE_P(Rows, ChildBottomBorder,
                                          BottomCase{"LowestAfterMinimised", 0, 2, true},
                                          BottomCase{"SecondLowestAfterMinimised", 1, 2, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The program's own skin on a form whose area of child windows lies on a tab
+// page: not the frame's own area, so its children are not skinned and Qt
+// draws them and their controls throughout; and a button on the form that
+// the skin leaves alone by its tag.
+class AreaOnATabPage : public FreshManager {
+protected:
+    void SetUp() override
+    {
+        FreshManager::SetUp();
+        form = std::make_unique<TTestForm>();
+        form->setWindowFlags(FullFrame);
+        auto *layout = new QVBoxLayout(form.get());
+        auto *bar = new QMenuBar(form.get());
+        bar->addMenu("&Tools")->addAction("&Open");
+        layout->setMenuBar(bar);
+        tabs = new QTabWidget(form.get());
+        auto *notes = new QWidget;
+        alone = new QPushButton("Left alone", notes);
+        alone->setProperty("Tag", 99);
+        alone->setGeometry(10, 10, 120, 28);
+        tabs->addTab(notes, "Notes");
+        auto *page = new QWidget;
+        area = new QMdiArea(page);
+        (new QVBoxLayout(page))->addWidget(area);
+        tabs->addTab(page, "Windows");
+        layout->addWidget(tabs);
+        AddChild("Child 1")->move(0, 0);
+        AddChild("Child 2")->move(240, 0);
+        form->resize(600, 420);
+        form->move(20, 20);
+        StoredComponent(form.get(), TSkinData::sfMainform, true, EmbeddedSkinStream().mid(4));
+        ASSERT_TRUE(ShowActive(form.get()));
+        ASSERT_TRUE(WaitFor([&] {
+            skinner = Manager().FindSkinner(form.get());
+            return skinner && skinner->FirstLayoutSeen && skinner->State == TRuzOzodOvez::StateSkinned;
+        }));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        FreshManager::TearDown();
+    }
+
+    QMdiSubWindow *AddChild(const QString &title)
+    {
+        auto *child = new TTestForm;
+        child->setWindowTitle(title);
+        auto *inner = new QVBoxLayout(child);
+        inner->addWidget(new QLabel(title, child));
+        inner->addWidget(new QPushButton("&Tune", child));
+        inner->addWidget(new QPushButton("Play the chord", child));
+        QMdiSubWindow *sub = area->addSubWindow(child);
+        sub->resize(224, 150);
+        return sub;
+    }
+
+    // A click through the window, where a person clicks.
+    void Click(QWidget *on, QPoint at)
+    {
+        const QPoint inForm = on->mapTo(form.get(), at);
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, inForm);
+    }
+
+    // How a button's caption stands out from the button under it, its edges
+    // left out.
+    static double ButtonText(QPushButton *button)
+    {
+        return StrongestContrast(button->grab().toImage(), button->rect().adjusted(4, 4, -4, -4));
+    }
+
+    // How a child window's caption stands out from its title bar, between
+    // the bar's icon on the left and its buttons on the right.
+    static double Caption(QMdiSubWindow *sub)
+    {
+        const int bar = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+        return StrongestContrast(sub->grab().toImage(), QRect(bar, 3, sub->width() - 4 * bar, bar - 6));
+    }
+
+    // Text a reader can make out, at the least contrast asked of body text.
+    static constexpr double Readable = 4.5;
+
+    std::unique_ptr<TTestForm> form;
+    TRuzOzodOvez *skinner = nullptr;
+    QTabWidget *tabs = nullptr;
+    QPushButton *alone = nullptr;
+    QMdiArea *area = nullptr;
+};
+
+TEST_F(AreaOnATabPage, ItsChildWindowsAndAButtonTheSkinLeavesAloneReadAsQtDrawsThem)
+{
+    EXPECT_EQ(skinner->MDIKind, 0) << "the area is not the frame's own";
+    EXPECT_EQ(Manager().FindSkinner(area->subWindowList().first()), nullptr);
+    EXPECT_GE(ButtonText(alone), Readable) << "the button left alone, on the form's face";
+
+    // The area shows at a click on its tab; a click on the first child's
+    // caption makes it the active one, the other stays inactive.
+    QTabBar *tabBar = tabs->tabBar();
+    Click(tabBar, tabBar->tabRect(1).center());
+    ASSERT_TRUE(WaitFor([&] { return area->isVisible(); }));
+    QMdiSubWindow *first = area->subWindowList().at(0);
+    Click(first, QPoint(first->width() / 2, 6));
+    ASSERT_TRUE(WaitFor([&] { return area->activeSubWindow() == first; }));
+    // A child opened later, which takes its colours from the area as it is
+    // now.
+    QMdiSubWindow *later = AddChild("Child 3");
+    later->move(120, 170);
+    later->show();
+    area->setActiveSubWindow(first);
+    ASSERT_TRUE(WaitFor([&] { return later->isVisible() && area->activeSubWindow() == first; }));
+
+    for (QMdiSubWindow *sub : area->subWindowList()) {
+        const std::string title = sub->windowTitle().toStdString();
+        EXPECT_GE(Caption(sub), Readable) << title << (sub == first ? ", active" : ", inactive");
+        for (QPushButton *button : sub->widget()->findChildren<QPushButton *>())
+            EXPECT_GE(ButtonText(button), Readable) << title << ": " << button->text().toStdString();
+    }
+
+    // Unskinned, the area takes the form's colours again, as it did.
+    skinner->Unskin();
+    EXPECT_FALSE(area->testAttribute(Qt::WA_SetPalette));
+}
 
 } // namespace

@@ -3,6 +3,8 @@
 // popups opened in a skinned window.
 #include "skin/SkinMenuItem.h"
 
+#include "Contrast.h"
+#include "MenuScript.h"
 #include "SkinMenus.h"
 #include "skin/SkinManage.h"
 #include "skin/SkinPackage.h"
@@ -148,23 +150,29 @@ TEST_F(MenuItems, WithoutAMenuItemPictureAnItemIsFilledWithTheMenuOrHighlightCol
 
 class CheckMark : public MenuItems, public testing::WithParamInterface<int> {};
 
-TEST_P(CheckMark, SitsCentredInTheGlyphBoxOnePixelRightAndDownAfterTheSkinsMargin)
+TEST_P(CheckMark, SitsCentredInTheGlyphBoxOnePixelRightAndDownAfterTheSkinsMarginInTheTextsColour)
 {
     const int leftWidth = GetParam();
     Use({.leftWidth = leftWidth});
-    const QImage checked = Drawn(Item("X", true, true), {160, 22});
     const QImage unchecked = Drawn(Item("X", true, false), {160, 22});
     // The box is 16 x 16 one pixel in from the corner (after the margin);
-    // the 13-pixel mark is centred in it, then moved one pixel right and down.
+    // the 13-pixel mark is centred in it, then moved one pixel right and down,
+    // in the colour of the item's caption, plain or selected.
     const int markLeft = 1 + leftWidth + (16 - 13) / 2 + 1, markTop = 1 + (16 - 13) / 2 + 1;
     const QImage mark = CheckMarkImage();
-    for (int y = 0; y < 13; ++y)
-        for (int x = 0; x < 13; ++x) {
-            const bool ink = qAlpha(mark.pixel(x, y)) != 0;
-            const QRgb got = checked.pixel(markLeft + x, markTop + y) & 0xFFFFFF;
-            ASSERT_EQ(got, (ink ? SystemRgb(COLOR_BTNTEXT) : ItemNormal) & 0xFFFFFF) << x << "," << y;
-        }
-    EXPECT_FALSE(HasColour(unchecked, SystemRgb(COLOR_BTNTEXT), QRect(0, 0, markLeft + 13, 22)));
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "plain");
+        const QImage checked = Drawn(Item("X", true, true), {160, 22}, selected);
+        const QRgb ink = selected ? HilightTextRgb : MenuTextRgb;
+        const QRgb face = selected ? ItemSelected : ItemNormal;
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 13; ++x) {
+                const bool set = qAlpha(mark.pixel(x, y)) != 0;
+                const QRgb got = checked.pixel(markLeft + x, markTop + y) & 0xFFFFFF;
+                ASSERT_EQ(got, (set ? ink : face) & 0xFFFFFF) << x << "," << y;
+            }
+    }
+    EXPECT_FALSE(HasColour(unchecked, MenuTextRgb, QRect(0, 0, markLeft + 13, 22)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Margins, CheckMark, testing::Values(0, 20));
@@ -286,8 +294,8 @@ TEST_F(MenuItems, ARightToLeftMenuPutsTheGlyphOnTheRight)
     TSkinMenuItem item = Item("X", true, true);
     item.ParentMenu = &menu;
     const QImage picture = Drawn(item, {160, 22});
-    EXPECT_TRUE(HasColour(picture, SystemRgb(COLOR_BTNTEXT), QRect(160 - 18, 0, 18, 22)));
-    EXPECT_FALSE(HasColour(picture, SystemRgb(COLOR_BTNTEXT), QRect(0, 0, 20, 22)));
+    EXPECT_TRUE(HasColour(picture, MenuTextRgb, QRect(160 - 18, 0, 18, 22)));
+    EXPECT_FALSE(HasColour(picture, MenuTextRgb, QRect(0, 0, 20, 22)));
 }
 
 struct ArrowCase {
@@ -398,6 +406,58 @@ TEST_F(MenuItems, OurSkinShowsAPlainItemOnTheMenusBackgroundAndTheSelectedOneAsG
         EXPECT_EQ(separator.pixel(80, y) & 0xFFFFFF, face) << y;
     }
     EXPECT_GE(groove, 2);
+}
+
+// Our own skin's menu, opened by a click on the skinned bar: a checked item
+// without an image shows its tick in a colour that reads on the menu, and
+// on the selected item's face when the arrow keys reach it.
+class OurSkinsMenu : public FreshManager {};
+
+TEST_F(OurSkinsMenu, ACheckedItemsTickReadsOnTheMenuAndOnTheSelectedItem)
+{
+    TMenuForm form;
+    QAction *staff = form.Tools->addAction("&Staff");
+    staff->setCheckable(true);
+    staff->setChecked(true);
+    QAction *names = form.Tools->addAction("&Names");
+    names->setCheckable(true);
+    TSkinData *data = StoredComponent(&form, TSkinData::sfMainform, true, EmbeddedSkinStream().mid(4));
+    ASSERT_TRUE(ShowActive(&form));
+    TRuzOzodOvez *skinner = Manager().FindSkinner(&form);
+    ASSERT_NE(skinner, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return skinner->FirstLayoutSeen == 1 && skinner->MenuBar; }));
+    ASSERT_TRUE(skinner->MenuBar->Buttons.size() > 0);
+    const int leftWidth = data->Skin.MenuItem ? data->Skin.MenuItem->LeftWidth : 0;
+    // The glyph box of an item: 16 pixels square, one in from the item's
+    // corner after the skin's margin. Only a mark stands out in it.
+    const auto tick = [&](QMenu *menu, QAction *item) {
+        const QRect r = menu->actionGeometry(item);
+        return StrongestContrast(menu->grab().toImage(), QRect(r.left() + 1 + leftWidth, r.top() + 1, 16, 16));
+    };
+    struct Seen {
+        double plain = 0, plainUnchecked = 0, selected = 0, selectedUnchecked = 0;
+    } seen;
+    MenuScript script({{"ToolsPopup", [&](QMenu *menu) {
+                            seen.plain = tick(menu, staff);
+                            seen.plainUnchecked = tick(menu, names);
+                            // Up from the first item wraps round to the last.
+                            QTest::keyClick(menu, Qt::Key_Up);
+                            if (menu->activeAction() == names)
+                                seen.selectedUnchecked = tick(menu, names);
+                            QTest::keyClick(menu, Qt::Key_Up);
+                            if (menu->activeAction() == staff)
+                                seen.selected = tick(menu, staff);
+                            QTest::keyClick(menu, Qt::Key_Escape);
+                        }}});
+    QTest::mouseClick(&form, Qt::LeftButton, Qt::NoModifier, skinner->MenuBar->Buttons.first()->Rect.center());
+    ASSERT_TRUE(WaitFor([&] { return script.Done(); }));
+    ASSERT_EQ(script.seen, QStringList({"ToolsPopup"}));
+    // The box of an unchecked item holds nothing that stands out: what is
+    // measured is the tick.
+    EXPECT_LT(seen.plainUnchecked, 2);
+    EXPECT_LT(seen.selectedUnchecked, 2);
+    EXPECT_GE(seen.plain, 4.5) << "on the menu";
+    EXPECT_GE(seen.selected, 4.5) << "on the selected item";
 }
 
 // ---------------------------------------------------------------------------

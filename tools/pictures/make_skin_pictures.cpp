@@ -807,12 +807,14 @@ QImage MenuItems()
                                  const QRectF r(0.5, 0.5, 39, 19);
                                  p.setBrush(LedDeep);
                                  p.drawRoundedRect(r, 3, 3);
+                                 // Deep enough that the white text and tick of a
+                                 // selected item read on it at 5:1 and more.
                                  QLinearGradient g(0, 0, 0, 20);
-                                 g.setColorAt(0, QColor(52, 140, 82));
-                                 g.setColorAt(1, i == 5 ? QColor(20, 84, 44) : QColor(30, 104, 56));
+                                 g.setColorAt(0, QColor(36, 108, 62));
+                                 g.setColorAt(1, i == 5 ? QColor(16, 68, 36) : QColor(22, 84, 46));
                                  p.setBrush(g);
                                  p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 2, 2);
-                                 p.setBrush(QColor(255, 255, 255, 30));
+                                 p.setBrush(QColor(255, 255, 255, 18));
                                  p.drawRoundedRect(QRectF(2, 1.5, 36, 7), 2, 2);
                              }),
                      QColor(44, 47, 52));
