@@ -36,6 +36,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <set>
@@ -96,6 +97,18 @@ protected:
     bool WaitForLogged(int count) const
     {
         return WaitFor([&] { return Logged().size() >= count; });
+    }
+
+    // A chord analysis window opened from the main window's menu, the keys
+    // named clicked there and "Find the chord" pressed, which plays them.
+    static void PlayInAnAnalysisWindow(TFormMain &main, std::initializer_list<const char *> keys)
+    {
+        main.mnuChordanalysis->trigger();
+        ASSERT_NE(FormAnalyse, nullptr);
+        FormAnalyse->BtnClear->click(); // keys held earlier in the run belong to the program
+        for (const char *key : keys)
+            Click(FormAnalyse->findChild<TShapePiano *>(key));
+        FormAnalyse->BtnChord->click();
     }
 
     using Notes = std::multiset<std::pair<int, int>>; // channel, note
@@ -216,12 +229,7 @@ TEST_F(Program, TheEndSwitchesOffWhatAnAnalysisWindowPlayed)
     Start();
     TFormMain &main = program->FormMain();
     main.show();
-    main.mnuChordanalysis->trigger();
-    ASSERT_NE(FormAnalyse, nullptr);
-    FormAnalyse->BtnClear->click(); // keys held earlier in the run belong to the program
-    for (const char *key : {"ShapePiano13", "ShapePiano20"})
-        Click(FormAnalyse->findChild<TShapePiano *>(key));
-    FormAnalyse->BtnChord->click();
+    PlayInAnAnalysisWindow(main, {"ShapePiano13", "ShapePiano20"});
     ASSERT_TRUE(WaitForLogged(3));
 
     main.close();
@@ -479,12 +487,7 @@ TEST_F(Program, AnOutputGivenUpInSetupIsLeftWithNothingSoundingThere)
     TFormMain &main = program->FormMain();
     main.show();
     ASSERT_TRUE(WaitForLogged(2)); // the instrument, then the arpeggio's first note
-    main.mnuChordanalysis->trigger();
-    ASSERT_NE(FormAnalyse, nullptr);
-    FormAnalyse->BtnClear->click(); // keys held earlier in the run belong to the program
-    for (const char *key : {"ShapePiano13", "ShapePiano17"})
-        Click(FormAnalyse->findChild<TShapePiano *>(key));
-    FormAnalyse->BtnChord->click();
+    PlayInAnAnalysisWindow(main, {"ShapePiano13", "ShapePiano17"});
     ASSERT_TRUE(WaitForLogged(4));
 
     main.Setupmnu->trigger();

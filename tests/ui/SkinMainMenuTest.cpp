@@ -38,14 +38,22 @@ protected:
         return captions;
     }
 
+    // The main window's skin component, with the program's own skin read
+    // if the start has not read it yet.
+    static skin::TSkinData *ReadySkin(TFormMain &main)
+    {
+        skin::TSkinData *data = main.SkinData1;
+        if (!data->SkinReady())
+            data->ReadSkinStream(skin::EmbeddedSkinStream());
+        return data;
+    }
+
     // The program's windows with the main window shown, active and skinned.
     void OpenSkinned()
     {
         program = std::make_unique<ui::TProgramWindows>();
         TFormMain &main = program->FormMain();
-        skin::TSkinData *data = main.SkinData1;
-        if (!data->SkinReady())
-            data->ReadSkinStream(skin::EmbeddedSkinStream());
+        skin::TSkinData *data = ReadySkin(main);
         ASSERT_TRUE(data->SkinReady());
         main.show();
         data->SetActive(true);
@@ -93,9 +101,7 @@ TEST_F(SkinMainMenu, TheSkinnedBarOpensItsMenusFromTheKeyboardAndGivesTheBarBack
 {
     program = std::make_unique<ui::TProgramWindows>();
     TFormMain &main = program->FormMain();
-    skin::TSkinData *data = main.SkinData1;
-    if (!data->SkinReady())
-        data->ReadSkinStream(skin::EmbeddedSkinStream());
+    skin::TSkinData *data = ReadySkin(main);
     ASSERT_TRUE(data->SkinReady());
     ASSERT_TRUE(data->SkinControls.contains(skin::xcMainMenu));
     main.show();
