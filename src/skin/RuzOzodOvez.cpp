@@ -744,14 +744,13 @@ bool TRuzOzodOvez::FrameWndProc(QEvent *event)
             // frame follows the change they belong to.
             if (change->isOverride())
                 break;
-            if (MinimiseMaximisedChild(change->oldState()))
-                return true;
             ReadShowState();
             FollowChildState();
             // Qt drops the outline of a child without its frame as it lays
             // the child out in its new state: the skin's comes back after.
             static_cast<QObject *>(Handle.data())->event(event);
-            if (ShowState == 0 && RegionSet && Handle->mask() != Region)
+            FitMinimised(true);
+            if (ShowState != 1 && RegionSet && Handle->mask() != Region)
                 Handle->setMask(Region);
             return true;
         }

@@ -305,9 +305,6 @@ public:
     void FirstLayout();
     // The frame around a child window's form follows the child's state.
     void FollowChildState();
-    // A maximised child window being minimised gets Qt's frame back before
-    // Qt lays it out minimised; true when the change is carried out anew.
-    bool MinimiseMaximisedChild(Qt::WindowStates old);
     void FrameHoverTick();
     void UnskinFrame();
 
@@ -334,6 +331,19 @@ public:
     TWinSkinMenu *AccelMenuBar(QChar c) const;
     // The child window skinned, its form within.
     QMdiSubWindow *ChildWindow() const;
+    // A child window minimised: the skin's caption bar alone, its form
+    // hidden, where its frame window's area lays its minimised children.
+    bool MinimisedChild() const { return MDIKind == 2 && ShowState == 2; }
+    QSize MinimisedSize();
+    // The caption bar of a minimised child at its size and in its outline;
+    // arrange: the area lays its minimised children out again if its size
+    // changed.
+    void FitMinimised(bool arrange);
+    // The child's area lays its minimised children out again, where Qt
+    // places them, by their present sizes.
+    void ArrangeMinimised();
+    // A child window's form, hidden while the child is minimised.
+    void ShowChildForm(bool show);
 
     QPointer<QMdiArea> MDIClient;
     QPointer<QMdiSubWindow> NewMDIChild; // made, not skinned yet
@@ -389,6 +399,7 @@ private:
     void SkinNewChild();
     void ChildrenChanged();
     bool FChildrenChangeQueued = false;
+    bool FFormHidden = false; // the child's form, hidden while it is minimised
     bool Attached() const { return FAttached; }
     bool FAttached = false;
 

@@ -51,16 +51,19 @@ bool TRuzOzodOvez::IsTitleButtonVisible(int index)
     const int s = ShowState;
     const bool a = Active != 0;
     const bool maxBox = FrameIcons & fiMaximize, minBox = FrameIcons & fiMinimize, sysMenu = FrameIcons & fiSysMenu;
+    // A minimised child shows the buttons of a window that can be restored,
+    // as a maximised one does.
+    const bool restorable = s == 1 || MinimisedChild();
     bool c1 = false;
     switch (e.Visibility) {
     case 0:
         c1 = e.Action != 0 || sysMenu;
         break;
     case 1:
-        c1 = s == 1;
+        c1 = restorable;
         break;
     case 2:
-        c1 = s != 1;
+        c1 = !restorable;
         break;
     case 3:
         c1 = a;
@@ -93,10 +96,10 @@ bool TRuzOzodOvez::IsTitleButtonVisible(int index)
         c2 = true;
         break;
     case 1:
-        c2 = s == 1;
+        c2 = restorable;
         break;
     case 2:
-        c2 = s != 1;
+        c2 = !restorable;
         break;
     case 3:
         c2 = a;
@@ -126,6 +129,10 @@ bool TRuzOzodOvez::IsTitleButtonVisible(int index)
     bool visible = c1 && c2;
     if ((e.Action == 1 && !maxBox) || (e.Action == 2 && !minBox) ||
         (IsSysMenuAction(e.Action) && FrameKind == fkDialog))
+        visible = false;
+    // Minimised, its restore button stands for its minimise button, which
+    // is left to restore a child that has no maximise box.
+    if ((e.Action == 2 || e.Action == 23) && MinimisedChild() && maxBox)
         visible = false;
     button.Visible = visible;
     return visible;
@@ -268,7 +275,7 @@ void TRuzOzodOvez::PaintBorder(int piece, const QRect &rect, QPainter &dc)
 
 void TRuzOzodOvez::PaintNonClient(QPainter &dc)
 {
-    if ((State != StateSkinned && State != StateReskin) || FrameKind == fkPopup || (MDIKind == 2 && ShowState != 0) ||
+    if ((State != StateSkinned && State != StateReskin) || FrameKind == fkPopup || (MDIKind == 2 && ShowState == 1) ||
         !Handle || !SkinData || !SkinData->NCPaint)
         return;
     WindowRect = Handle->frameGeometry();
@@ -459,7 +466,7 @@ QRegion TRuzOzodOvez::BuildRegion()
 
 void TRuzOzodOvez::UpdateRegion()
 {
-    if (State == StateDestroyed || !Handle || !SkinData || Handle->size().isEmpty() || (MDIKind == 2 && ShowState != 0))
+    if (State == StateDestroyed || !Handle || !SkinData || Handle->size().isEmpty() || (MDIKind == 2 && ShowState == 1))
         return;
     const QSize size = Handle->size();
     if (RegionSet && size == QSize(RegionWidth, RegionHeight) && MDIKind != 2 && State != StateReskin)
@@ -525,7 +532,9 @@ Qt::WindowFlags TRuzOzodOvez::FramelessFlags() const
 
 void TRuzOzodOvez::SetFrameStyles(bool on)
 {
-    if (MDIKind == 2 && SkinManager && SkinManager->MaximizedState && !on)
+    // A child window comes without the skin's frame while its siblings are
+    // maximised; a minimised one always has its caption bar.
+    if (MDIKind == 2 && SkinManager && SkinManager->MaximizedState && !on && ShowState != 2)
         return;
     CaptionsOn = on ? 1 : 0;
     if (!Handle)
@@ -619,6 +628,10 @@ void TRuzOzodOvez::FitWindow(bool fromClient)
         RedrawFrame();
         return;
     }
+    if (MinimisedChild()) {
+        FitMinimised(true);
+        return;
+    }
     QSize client;
     if (fromClient) {
         client = ClientArea().size();
@@ -686,6 +699,7 @@ void TRuzOzodOvez::UnskinFrame()
     FPieces = {};
     // The client keeps its size under the system's frame.
     QSize size = ClientArea().size();
+    const bool minimised = MinimisedChild();
     SetFrameStyles(true);
     if (!FSaved.Saved || !Handle) {
         FSaved = {};
@@ -713,6 +727,13 @@ void TRuzOzodOvez::UnskinFrame()
             Handle->clearMask();
         else
             Handle->setMask(FSaved.Mask);
+        if (minimised) {
+            // Minimised in Qt's frame, as Qt makes it: its form shown within,
+            // under Qt's title bar, for when it is restored.
+            ShowChildForm(true);
+            Handle->resize(Handle->minimumSizeHint());
+            ArrangeMinimised();
+        }
     }
     TitleBitmap = QImage();
     FSaved = {};

@@ -35,6 +35,9 @@ int TRuzOzodOvez::HitTest(const QPoint &point) const
 {
     if (!Handle || ClientArea().contains(point))
         return HTCLIENT;
+    // A minimised child is its caption bar: a drag anywhere on it moves it.
+    if (MinimisedChild())
+        return HTCAPTION;
     if (const int border = SizingHitTest(point))
         return border;
     if (point.y() > BorderTop)
@@ -142,7 +145,11 @@ void TRuzOzodOvez::DoTitleButtonAction(int x, int y)
         break;
     case 1:
     case 22:
-        ToggleMaximize();
+        // On a minimised child it is its restore button.
+        if (MinimisedChild())
+            RestoreWindow();
+        else
+            ToggleMaximize();
         break;
     case 2:
     case 23:
@@ -251,10 +258,10 @@ void TRuzOzodOvez::ShowSysMenuFromKeys()
         FrameKind == fkPopup)
         return;
     // Under the window's icon, where a click on the icon opens it; a child
-    // window maximised or minimised, whose frame is not the skin's, at its
-    // corner. The keys are no double click: the window never closes here.
+    // window maximised, whose caption is its frame window's, at its corner.
+    // The keys are no double click: the window never closes here.
     QPoint at(BorderLeft, BorderTop);
-    if (MDIKind == 2 && ShowState != 0) {
+    if (MDIKind == 2 && ShowState == 1) {
         at = QPoint(0, 0);
     } else {
         LayoutTitleButtons();
@@ -384,8 +391,14 @@ void TRuzOzodOvez::FirstLayout()
         RedrawFrame();
         return;
     }
-    if (ShowState != 2)
+    if (ShowState != 2 || MDIKind == 2)
         SetFrameStyles(false);
+    if (MinimisedChild()) {
+        // Skinned while minimised: its caption bar in place of Qt's.
+        State = StateSkinned;
+        FitMinimised(true);
+        return;
+    }
     if (ShowState != 2 && FrameKind != fkPopup) {
         State = StateFirstLayout;
         FitWindow(false);
@@ -397,34 +410,22 @@ void TRuzOzodOvez::FirstLayout()
 void TRuzOzodOvez::FollowChildState()
 {
     // As the window system asks a child window for its sizes at every
-    // change of its state: minimised it shows Qt's small title bar,
-    // maximised no frame, normal the skin's.
+    // change of its state: maximised it shows no frame, its caption being
+    // its frame window's; normal the skin's frame around its form; and
+    // minimised the skin's caption bar, its form hidden (Qt hides the form
+    // of a minimised child only when the frame is its own).
     if (MDIKind != 2 || !SkinMainMenu || State == StateNew)
         return;
-    if (ShowState != 0) {
+    if (ShowState == 1) {
         DropRegion();
         SetFrameStyles(true);
     } else {
         SetFrameStyles(false);
         UpdateRegion();
     }
+    if (ShowState != 2)
+        ShowChildForm(true);
     RedrawFrame();
-}
-
-bool TRuzOzodOvez::MinimiseMaximisedChild(Qt::WindowStates old)
-{
-    if (!(old & Qt::WindowMaximized) || (old & Qt::WindowMinimized) || !Handle->isMinimized() ||
-        !Handle->windowFlags().testFlag(Qt::FramelessWindowHint) || State == StateNew)
-        return false;
-    // Qt lays a minimised child out with its own title bar, which must be
-    // back first, but keeps a maximised child maximised while its frame
-    // changes under it: once the frame is back the child is minimised anew.
-    ShowState = 2;
-    FollowChildState();
-    if (Handle->isMinimized())
-        return false;
-    Handle->showMinimized();
-    return true;
 }
 
 void TRuzOzodOvez::FrameHoverTick()
@@ -437,7 +438,7 @@ void TRuzOzodOvez::FrameHoverTick()
 
 bool TRuzOzodOvez::FrameEvent(QEvent *event)
 {
-    if (!Handle || State == StateNew || FrameKind == fkPopup || (MDIKind == 2 && ShowState != 0))
+    if (!Handle || State == StateNew || FrameKind == fkPopup || (MDIKind == 2 && ShowState == 1))
         return false;
     switch (event->type()) {
     case QEvent::Paint: {
@@ -462,7 +463,11 @@ bool TRuzOzodOvez::FrameEvent(QEvent *event)
         const bool child = MDIKind == 2;
         if (child)
             static_cast<QObject *>(Handle.data())->event(event);
-        if (ShowState != 2 && (State == StateSkinned || State == StateReskin))
+        // Qt sizes a minimised child for a title bar of its own: it keeps
+        // its caption bar's size. The area lays it out after that.
+        if (MinimisedChild())
+            FitMinimised(false);
+        else if (ShowState != 2 && (State == StateSkinned || State == StateReskin))
             UpdateRegion();
         return child;
     }

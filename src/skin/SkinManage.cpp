@@ -343,11 +343,14 @@ void TSkinManage::SetMaximizedState(bool value)
     for (const QPointer<TRuzOzodOvez> &skinner : std::as_const(SkinnedForms)) {
         if (!skinner || skinner->MDIKind != 2)
             continue;
-        if (value) {
+        if (skinner->MinimisedChild()) {
+            // A minimised child keeps its caption bar, whatever its
+            // siblings do: Qt's title bar is never shown.
+            skinner->SetFrameStyles(false);
+            skinner->FitMinimised(true);
+        } else if (value) {
             if (skinner->HasRegion())
                 skinner->DropRegion();
-            skinner->SetFrameStyles(true);
-        } else if (skinner->ShowState == 2) {
             skinner->SetFrameStyles(true);
         } else {
             skinner->ShowState = 0;

@@ -10,17 +10,96 @@
 #include "skin/SkinManage.h"
 #include "skin/SkinMenuBar.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace skin {
 
 QMdiSubWindow *TRuzOzodOvez::ChildWindow() const
 {
     return MDIKind == 2 ? qobject_cast<QMdiSubWindow *>(Handle.data()) : nullptr;
+}
+
+QSize TRuzOzodOvez::MinimisedSize()
+{
+    if (!Handle || !SkinData)
+        return {};
+    // As wide as Qt makes a minimised child, but wide enough for the
+    // skin's caption: what stands left of its text, a few letters, and its
+    // buttons on the right.
+    int width = Handle->style()->pixelMetric(QStyle::PM_MdiSubWindowMinimizedWidth, nullptr, Handle);
+    const TDataSkinTitle &title = *SkinData->Skin.TitleData;
+    int right = BorderRight;
+    for (size_t i = 0; i < SysButtons.size(); ++i) {
+        const TDataSkinSysButton &e = *SysButtons[i]->Element;
+        if (e.Align == 1 && !e.Image.isNull() && IsTitleButtonVisible(int(i)))
+            right = std::max(right, e.XCoord + 5);
+    }
+    const int letters = 4 * QFontMetrics(CaptionFont).averageCharWidth();
+    const int least =
+        BorderLeft + std::max(title.TextShift(), 0) + title.TXTBackleft + letters + title.TXTBackRight + right;
+    width = std::max(width, least);
+    return QSize(width, BorderTop + BorderBottom);
+}
+
+void TRuzOzodOvez::ShowChildForm(bool show)
+{
+    if (!Form || MDIKind != 2)
+        return;
+    if (show) {
+        if (FFormHidden)
+            Form->show();
+        FFormHidden = false;
+        return;
+    }
+    if (Form->isHidden())
+        return;
+    // The keys stay with the child: the focus would otherwise pass on to
+    // a control of another child, which would then become the active one.
+    if (QWidget *focus = QApplication::focusWidget(); focus && Form->isAncestorOf(focus))
+        Handle->setFocus(Qt::OtherFocusReason);
+    Form->hide();
+    FFormHidden = true;
+}
+
+void TRuzOzodOvez::FitMinimised(bool arrange)
+{
+    if (!MinimisedChild() || !Handle || CaptionsOn || (State != StateSkinned && State != StateReskin))
+        return;
+    // Qt sizes a minimised child by the title bar it draws, and draws none
+    // on a child without its frame: the skin's caption bar, with its
+    // borders around no client, is the size it takes.
+    HoldMargins(FrameMargins());
+    ShowChildForm(false);
+    const QSize size = MinimisedSize();
+    const bool resized = !size.isEmpty() && Handle->size() != size;
+    if (resized)
+        Handle->resize(size);
+    UpdateRegion();
+    if (resized && arrange)
+        ArrangeMinimised();
+    RedrawFrame();
+}
+
+void TRuzOzodOvez::ArrangeMinimised()
+{
+    QMdiSubWindow *child = ChildWindow();
+    QMdiArea *area = child ? child->mdiArea() : nullptr;
+    if (!area)
+        return;
+    // The area lays its minimised children out by the size each has as it
+    // is resized: it is told its size once more.
+    QWidget *viewport = area->viewport();
+    QResizeEvent again(viewport->size(), viewport->size());
+    QCoreApplication::sendEvent(viewport, &again);
 }
 
 void TRuzOzodOvez::FindMDIClient()

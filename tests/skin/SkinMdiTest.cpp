@@ -250,20 +250,63 @@ void PrintTo(const BarCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class SkinMdiBar : public SkinMdi, public testing::WithParamInterface<BarCase> {
+// A child window's own caption buttons, and how it looks in each state.
+class SkinMdiChildren : public SkinMdi {
 protected:
+    // A caption button of a child window as it stands, or none.
+    TWinSysButton *ChildButton(QMdiSubWindow *sub, int action)
+    {
+        TRuzOzodOvez *child = SkinManager->FindSkinner(sub);
+        if (!child)
+            return nullptr;
+        child->LayoutTitleButtons();
+        for (const auto &button : child->SysButtons)
+            if (button->Element->Action == action && button->Visible && button->Element->Visibility != 100 &&
+                !button->Rect.isEmpty())
+                return button.get();
+        return nullptr;
+    }
     // A click on a caption button of a child window, as the mouse gives it.
     void ClickChildButton(QMdiSubWindow *sub, int action)
     {
-        TRuzOzodOvez *child = SkinManager->FindSkinner(sub);
-        ASSERT_NE(child, nullptr);
-        child->LayoutTitleButtons();
-        for (const auto &button : child->SysButtons)
-            if (button->Element->Action == action && button->Visible && button->Element->Visibility != 100) {
-                SystemClick(sub->mapTo(form.get(), button->Rect.center()));
-                return;
-            }
-        FAIL() << "no button for action " << action;
+        TWinSysButton *button = ChildButton(sub, action);
+        ASSERT_NE(button, nullptr) << "no button for action " << action;
+        SystemClick(sub->mapTo(form.get(), button->Rect.center()));
+    }
+    // A minimised child is the skin's caption bar, with no title bar of
+    // Qt's and no form, along the bottom of its area where Qt lays
+    // minimised children out, from the left.
+    void ExpectCaptionBar(QMdiSubWindow *sub, int place = 0)
+    {
+        SCOPED_TRACE(sub->windowTitle().toStdString());
+        EXPECT_TRUE(sub->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_FALSE(sub->widget()->isVisible()) << "its form is not shown";
+        ASSERT_TRUE(WaitFor([&] { return sub->height() == FrameTop + FrameBottom; }))
+            << "the skin's caption and bottom border: " << sub->height();
+        EXPECT_GE(sub->width(), sub->style()->pixelMetric(QStyle::PM_MdiSubWindowMinimizedWidth, nullptr, sub));
+        const QRect viewport = area->viewport()->rect();
+        EXPECT_TRUE(WaitFor([&] {
+            return sub->geometry() ==
+                   QRect(QPoint(place * sub->width(), viewport.bottom() + 1 - sub->height()), sub->size());
+        })) << "at "
+            << sub->x() << "," << sub->y();
+        // Its outline is the skin's, the corners cut round.
+        EXPECT_TRUE(WaitFor([&] { return sub->mask().contains(QPoint(sub->width() / 2, 1)); }));
+        EXPECT_FALSE(sub->mask().contains(QPoint(0, 0)));
+        // The skin's caption, its bottom border, and its buttons: restore
+        // and close, no minimise.
+        const QImage shot = sub->grab().toImage();
+        const QChar caption = LetterOf(shot.pixel(sub->width() / 2, 2));
+        EXPECT_TRUE(caption == 'T' || caption == 't') << "caption " << QString(caption).toStdString();
+        EXPECT_EQ(LetterOf(shot.pixel(sub->width() / 2, sub->height() - 1)), 'B');
+        TWinSysButton *restore = ChildButton(sub, 1), *close = ChildButton(sub, 0);
+        ASSERT_NE(restore, nullptr);
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(QString("efgh").contains(LetterOf(shot.pixel(restore->Rect.center()))))
+            << "the restore picture, not the maximise one";
+        EXPECT_TRUE(QString("1234").contains(LetterOf(shot.pixel(close->Rect.center()))));
+        EXPECT_EQ(ChildButton(sub, 2), nullptr) << "no minimise button on a minimised child";
+        EXPECT_FALSE(SkinManager->MaximizedState);
     }
     // A maximised child shows no title bar of Qt's: its form fills it.
     void ExpectNoFrameOfQts()
@@ -289,6 +332,8 @@ protected:
     }
 };
 
+class SkinMdiBar : public SkinMdiChildren, public testing::WithParamInterface<BarCase> {};
+
 TEST_P(SkinMdiBar, AChildMaximisedByItsOwnButtonNeverShowsQtsFrameAndTheBarsButtonActsAtTheFirstClick)
 {
     QPointer<QMdiSubWindow> first = Sub(0);
@@ -300,14 +345,11 @@ TEST_P(SkinMdiBar, AChildMaximisedByItsOwnButtonNeverShowsQtsFrameAndTheBarsButt
     switch (GetParam().action) {
     case 7: {
         ASSERT_TRUE(WaitFor([&] { return first->isMinimized(); })) << "minimised at the first click";
-        // Minimised, it shows Qt's small title bar alone, where it can be seen.
-        EXPECT_FALSE(first->windowFlags().testFlag(Qt::FramelessWindowHint));
-        EXPECT_FALSE(first->widget()->isVisible());
-        EXPECT_TRUE(area->viewport()->rect().contains(first->geometry()));
-        EXPECT_FALSE(SkinManager->MaximizedState);
+        // Minimised, it shows the skin's caption bar alone, where Qt lays it out.
+        ExpectCaptionBar(first);
         form->grab();
         EXPECT_FALSE(MdiButton(7)->Visible) << "no child is maximised any more";
-        // A double click on its title bar gives it its place and the skin's frame back.
+        // A double click on its caption gives it its place and the skin's frame back.
         QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                            first->mapTo(form.get(), QPoint(first->width() / 2, first->height() / 2)));
         ASSERT_TRUE(WaitFor([&] { return !first->isMinimized() && !first->isMaximized(); }));
@@ -336,6 +378,151 @@ TEST_P(SkinMdiBar, AChildMaximisedByItsOwnButtonNeverShowsQtsFrameAndTheBarsButt
 
 INSTANTIATE_TEST_SUITE_P(Buttons, SkinMdiBar,
                          testing::Values(BarCase{7, "minimise"}, BarCase{8, "restore"}, BarCase{9, "close"}));
+
+// A child minimised by its own button, or maximised and minimised from the
+// frame's bar, and what a person does with it then.
+struct MinimisedCase {
+    const char *name;
+    bool fromMaximised;
+    enum { RestoreButton, DoubleClick, CloseButton, IconMenu, AltMinus } then;
+};
+
+void PrintTo(const MinimisedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SkinMdiMinimised : public SkinMdiChildren, public testing::WithParamInterface<MinimisedCase> {};
+
+TEST_P(SkinMdiMinimised, AMinimisedChildIsTheSkinsCaptionBarAndWorksAsAMinimisedChild)
+{
+    const MinimisedCase &c = GetParam();
+    QPointer<QMdiSubWindow> sub = Sub(0);
+    const QRect normal = sub->geometry();
+    if (c.fromMaximised) {
+        ClickChildButton(sub, 1);
+        ASSERT_TRUE(WaitFor([&] { return sub->isMaximized() && MdiButton(7)->Visible; }));
+        SystemClick(MdiButton(7)->Rect.center());
+    } else {
+        ClickChildButton(sub, 2);
+    }
+    ASSERT_TRUE(WaitFor([&] { return sub->isMinimized(); })) << "minimised at the first click";
+    ExpectCaptionBar(sub);
+    if (HasFatalFailure())
+        return;
+
+    QMenu *menu = Child(0)->SysMenuPopup;
+    switch (c.then) {
+    case MinimisedCase::RestoreButton:
+        ClickChildButton(sub, 1);
+        break;
+    case MinimisedCase::DoubleClick:
+        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           sub->mapTo(form.get(), QPoint(sub->width() / 2, FrameTop / 2)));
+        break;
+    case MinimisedCase::CloseButton:
+        ClickChildButton(sub, 0);
+        ASSERT_TRUE(WaitFor([&] { return !sub || !sub->isVisible(); })) << "closed";
+        EXPECT_EQ(area->subWindowList().size(), 1);
+        return;
+    case MinimisedCase::IconMenu:
+    case MinimisedCase::AltMinus: {
+        TWinSysButton *icon = ChildButton(sub, 3);
+        ASSERT_NE(icon, nullptr) << "its icon";
+        if (c.then == MinimisedCase::IconMenu)
+            SystemClick(sub->mapTo(form.get(), icon->Rect.center()));
+        else
+            QTest::keyClick(form->windowHandle(), Qt::Key_Minus, Qt::AltModifier);
+        ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); })) << "its system menu";
+        if (c.then == MinimisedCase::AltMinus) {
+            EXPECT_EQ(menu->pos(), sub->mapToGlobal(QPoint(icon->Rect.left(), icon->Rect.bottom() + 1)))
+                << "under its icon";
+        }
+        EXPECT_FALSE(menu->actions().at(2)->isEnabled()) << "minimise, on a minimised child";
+        QTest::keyClick(menu, Qt::Key_R);
+        break;
+    }
+    }
+    ASSERT_TRUE(WaitFor([&] { return !sub->isMinimized() && !sub->isMaximized(); })) << "restored";
+    ExpectSkinnedFrame(sub);
+    EXPECT_TRUE(sub->widget()->isVisible()) << "its form is back";
+    EXPECT_EQ(sub->geometry(), normal) << "in its place and size";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SkinMdiMinimised,
+    testing::Values(MinimisedCase{"OwnButtonThenRestoreButton", false, MinimisedCase::RestoreButton},
+                    MinimisedCase{"OwnButtonThenDoubleClick", false, MinimisedCase::DoubleClick},
+                    MinimisedCase{"OwnButtonThenCloseButton", false, MinimisedCase::CloseButton},
+                    MinimisedCase{"OwnButtonThenIconMenu", false, MinimisedCase::IconMenu},
+                    MinimisedCase{"OwnButtonThenAltMinus", false, MinimisedCase::AltMinus},
+                    MinimisedCase{"BarAfterMaximisedThenRestoreButton", true, MinimisedCase::RestoreButton},
+                    MinimisedCase{"BarAfterMaximisedThenDoubleClick", true, MinimisedCase::DoubleClick},
+                    MinimisedCase{"BarAfterMaximisedThenAltMinus", true, MinimisedCase::AltMinus}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SkinMdiChildren, AMinimisedChildUnskinnedHasQtsTitleBarSkinnedAgainTheSkinsAndRestoredItsForm)
+{
+    QMdiSubWindow *sub = Sub(0);
+    ClickChildButton(sub, 2);
+    ASSERT_TRUE(WaitFor([&] { return sub->isMinimized(); }));
+    ExpectCaptionBar(sub);
+    data->SetActive(false);
+    ASSERT_TRUE(WaitFor([&] { return Manager().SkinnedForms.isEmpty(); }));
+    // Minimised as Qt makes it: its title bar alone, along the bottom.
+    EXPECT_FALSE(sub->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(sub->isMinimized());
+    EXPECT_EQ(sub->size(), sub->minimumSizeHint());
+    EXPECT_EQ(sub->geometry().bottom(), area->viewport()->rect().bottom());
+    // Skinned again as it is, it is the skin's caption bar again.
+    data->SetActive(true);
+    ASSERT_TRUE(WaitFor([&] {
+        const TRuzOzodOvez *child = Manager().FindSkinner(sub);
+        return child && child->State == TRuzOzodOvez::StateSkinned && child->FirstLayoutSeen;
+    }));
+    ExpectCaptionBar(sub);
+    data->SetActive(false);
+    ASSERT_TRUE(WaitFor([&] { return Manager().SkinnedForms.isEmpty(); }));
+    ASSERT_FALSE(sub->windowFlags().testFlag(Qt::FramelessWindowHint));
+    // Restored, its form is shown again under Qt's title bar.
+    QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                       sub->mapTo(form.get(), QPoint(sub->width() / 2, sub->height() / 2)));
+    ASSERT_TRUE(WaitFor([&] { return !sub->isMinimized(); }));
+    EXPECT_TRUE(sub->widget()->isVisible());
+    EXPECT_GT(sub->widget()->height(), 50);
+    EXPECT_GT(sub->widget()->y(), 0) << "under Qt's title bar";
+}
+
+TEST_F(SkinMdiChildren, MinimisedChildrenLieSideBySideAndADragOnTheCaptionMovesOne)
+{
+    // Room for two side by side.
+    form->resize(600, form->height());
+    ASSERT_TRUE(WaitFor([&] { return area->viewport()->width() > 500; }));
+    QMdiSubWindow *first = Sub(0), *second = Sub(1);
+    ClickChildButton(first, 2);
+    ASSERT_TRUE(WaitFor([&] { return first->isMinimized(); }));
+    ExpectCaptionBar(first);
+    area->setActiveSubWindow(second);
+    ASSERT_TRUE(WaitFor([&] { return Child(1)->Active != 0; }));
+    second->grab();
+    ClickChildButton(second, 2);
+    ASSERT_TRUE(WaitFor([&] { return second->isMinimized(); }));
+    ExpectCaptionBar(second, 1);
+    ExpectCaptionBar(first, 0);
+
+    // A drag on the caption, as the mouse gives it.
+    QWindow *window = form->windowHandle();
+    const QPoint before = second->pos();
+    const QPoint at = second->mapTo(form.get(), QPoint(second->width() / 2, FrameTop / 2));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(window, at + QPoint(-10, -30));
+    QTest::mouseMove(window, at + QPoint(-20, -60));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at + QPoint(-20, -60));
+    EXPECT_TRUE(WaitFor([&] { return second->pos() == before + QPoint(-20, -60); }))
+        << "at " << second->x() << "," << second->y();
+    EXPECT_TRUE(second->isMinimized());
+    EXPECT_FALSE(second->widget()->isVisible());
+}
 
 // A control with the focus in a child window, as the keys reach it.
 struct FocusCase {
