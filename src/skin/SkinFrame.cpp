@@ -417,7 +417,19 @@ void TRuzOzodOvez::PaintCaptionText(QPainter &canvas, const QRect &area)
                   Active ? 1 : 2, QMargins(title.TXTBackleft, 0, title.TXTBackRight, 0));
     t.setLeft(t.left() + title.TXTBackleft);
     t.setRight(t.right() - title.TXTBackRight);
-    SkinDrawText(canvas, text, t, DT_SINGLELINE | DT_END_ELLIPSIS | (LeftScrollBar ? unsigned(DT_RIGHT) : 0u));
+    // The blanks around the window's text pad it in its plate. A child
+    // window's plate is cut short before its caption buttons: there they
+    // give way before any of the text's own letters does.
+    QString lead = CaptionText, trail = CaptionSuffix;
+    const QString window = ReadWindowText(Handle);
+    const QFontMetricsF metrics(canvas.font(), canvas.device());
+    const auto tooWide = [&] { return MDIKind == 2 && metrics.horizontalAdvance(lead + window + trail) > t.width(); };
+    while (tooWide() && !trail.isEmpty())
+        trail.chop(1);
+    while (tooWide() && !lead.isEmpty())
+        lead.chop(1);
+    SkinDrawText(canvas, lead + window + trail, t,
+                 DT_SINGLELINE | DT_END_ELLIPSIS | (LeftScrollBar ? unsigned(DT_RIGHT) : 0u));
     canvas.restore();
 }
 

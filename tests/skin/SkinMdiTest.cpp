@@ -25,6 +25,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace skin;
 using namespace skintest;
 
@@ -681,6 +683,73 @@ TEST_P(SkinMdiCaption, AChildsCaptionHasTheRoomUpToItsButtons)
 INSTANTIATE_TEST_SUITE_P(Titles, SkinMdiCaption,
                          testing::Values(CaptionCase{"Child 1", true},
                                          CaptionCase{"A caption far too long for a child window", false}));
+
+// The room a child's caption has up to its buttons, measured against its
+// text with some of the blanks it is drawn with, and what the caption then
+// shows.
+struct RoomCase {
+    const char *name;
+    int blanks; // the room: the text after this many blanks
+    int spare;  // and this many pixels more, or fewer
+    bool whole;
+};
+
+void PrintTo(const RoomCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SkinMdiCaptionRoom : public SkinMdi, public testing::WithParamInterface<RoomCase> {};
+
+TEST_P(SkinMdiCaptionRoom, AChildsCaptionShowsWholeWhereItsTextHasRoomUpToItsButtons)
+{
+    const RoomCase &c = GetParam();
+    // A caption that ends in a tall letter, where an ellipsis is low.
+    const QString title = "Channel";
+    QMdiSubWindow *sub = Sub(0);
+    TRuzOzodOvez *child = Child(0);
+    sub->setWindowTitle(title);
+    QImage picture(1, 1, QImage::Format_RGB32);
+    QPainter canvas(&picture);
+    child->MeasureCaption(canvas, child->CaptionLine(), QRect(0, 0, 1, 1));
+    const QFontMetricsF metrics(canvas.font(), &picture);
+    const int room = int(std::ceil(metrics.horizontalAdvance(QString(c.blanks, ' ') + title))) + c.spare;
+    // The text starts at the skin's shift from the left border; the buttons
+    // on the right begin 56 from the edge, and the text stops 5 before them.
+    const int textLeft = FrameSide + 30, buttons = 56;
+    const int width = textLeft + room + 5 + buttons;
+    sub->resize(width, sub->height());
+    ASSERT_TRUE(WaitFor([&] { return sub->width() == width && child->WindowWidth == width; }));
+
+    // The caption's text as a person sees it: white on the caption.
+    const QImage shot = sub->grab().toImage();
+    const auto ink = [&](int x, int y) {
+        const QRgb p = shot.pixel(x, y), t = ColourOf('T');
+        return std::abs(qRed(p) - qRed(t)) + std::abs(qGreen(p) - qGreen(t)) + std::abs(qBlue(p) - qBlue(t)) > 90;
+    };
+    int top = FrameTop, right = -1, rightTop = FrameTop;
+    for (int x = textLeft; x < width - buttons - 5; ++x)
+        for (int y = 0; y < FrameTop; ++y)
+            if (ink(x, y)) {
+                top = std::min(top, y);
+                if (x > right)
+                    rightTop = y;
+                right = x;
+                break;
+            }
+    ASSERT_GE(right, 0) << "a caption is shown";
+    if (c.whole)
+        EXPECT_LE(rightTop, top + 2) << "it ends in its last letter, the tall one: whole";
+    else
+        EXPECT_GT(rightTop, top + 4) << "it ends in the low dots of an ellipsis: cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, SkinMdiCaptionRoom,
+                         testing::Values(RoomCase{"ForAllButItsLastBlank", 2, 0, true},
+                                         RoomCase{"ForOneBlankBeforeIt", 1, 0, true},
+                                         RoomCase{"ForTheTextAlone", 0, 0, true},
+                                         RoomCase{"LessThanTheText", 0, -4, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The program's own skin on a frame of child windows, and a press on the
 // lowest rows of a child's bottom border as the mouse gives it.
