@@ -272,6 +272,8 @@ public:
     // caption font, which the canvas takes, widened by the ends of its plate.
     QRect MeasureCaption(QPainter &canvas, const QString &text, const QRect &area) const;
     void LayoutTitleButtons();
+    // Where a caption button of the given size stands.
+    QRect PlaceTitleButton(const TDataSkinSysButton &e, QSize size) const;
     // The left edge of the leftmost caption button on the right, as they
     // are laid out at the window's present width; 0 for none.
     int RightButtonsEdge();

@@ -159,6 +159,38 @@ int TRuzOzodOvez::ButtonWidth(const TDataSkinSysButton &e)
     return e.FrameCount > 0 ? e.Image.width() / e.FrameCount : e.Image.width();
 }
 
+QRect TRuzOzodOvez::PlaceTitleButton(const TDataSkinSysButton &e, QSize size) const
+{
+    const int w = size.width(), h = size.height();
+    QRect r(0, 0, w, h);
+    switch (e.Align) {
+    case 0:
+        r.moveTo(e.XCoord, e.YCoord);
+        break;
+    case 1:
+        r.moveTo(WindowWidth - e.XCoord, e.YCoord);
+        break;
+    case 2:
+    case 8:
+        r.moveTo(CaptionRect.left() - w - e.XCoord, e.YCoord);
+        break;
+    case 3:
+    case 9:
+        r.moveTo(CaptionRect.right() + 1 + e.XCoord, e.YCoord);
+        break;
+    case 100: {
+        const int barLeft = SkinData && SkinData->Skin.MenuBar ? SkinData->Skin.MenuBar->LeftWidth : 0;
+        const int y = (MenuHeight - h) / 2 + BorderTop;
+        const int x = LeftScrollBar ? e.XCoord + BorderLeft + barLeft : WindowWidth - e.XCoord - BorderRight - barLeft;
+        r.moveTo(x, y);
+        break;
+    }
+    default:
+        break;
+    }
+    return r;
+}
+
 void TRuzOzodOvez::LayoutTitleButtons()
 {
     int rightmost = 0;
@@ -167,37 +199,9 @@ void TRuzOzodOvez::LayoutTitleButtons()
         const TDataSkinSysButton &e = *button.Element;
         if (!IsTitleButtonVisible(int(i)) || e.Image.isNull())
             continue;
-        const int w = ButtonWidth(e);
-        const int h = e.Image.height();
-        QRect r(0, 0, w, h);
-        switch (e.Align) {
-        case 0:
-            r.moveTo(e.XCoord, e.YCoord);
-            break;
-        case 1:
-            r.moveTo(WindowWidth - e.XCoord, e.YCoord);
-            rightmost = std::max(rightmost, r.left());
-            break;
-        case 2:
-        case 8:
-            r.moveTo(CaptionRect.left() - w - e.XCoord, e.YCoord);
-            break;
-        case 3:
-        case 9:
-            r.moveTo(CaptionRect.right() + 1 + e.XCoord, e.YCoord);
-            break;
-        case 100: {
-            const int barLeft = SkinData && SkinData->Skin.MenuBar ? SkinData->Skin.MenuBar->LeftWidth : 0;
-            const int y = (MenuHeight - h) / 2 + BorderTop;
-            const int x =
-                LeftScrollBar ? e.XCoord + BorderLeft + barLeft : WindowWidth - e.XCoord - BorderRight - barLeft;
-            r.moveTo(x, y);
-            break;
-        }
-        default:
-            break;
-        }
-        button.Rect = r;
+        button.Rect = PlaceTitleButton(e, QSize(ButtonWidth(e), e.Image.height()));
+        if (e.Align == 1)
+            rightmost = std::max(rightmost, button.Rect.left());
     }
     if (rightmost > 0)
         RightButtonsLeft = rightmost;

@@ -257,19 +257,26 @@ void TRuzOzodOvez::ShowSysMenuFromKeys()
     if (!SysMenuPopup || !Handle || SysMenuPopup->isVisible() || (State != StateSkinned && State != StateReskin) ||
         FrameKind == fkPopup)
         return;
-    // Under the window's icon, where a click on the icon opens it; a child
-    // window maximised, whose caption is its frame window's, at its corner.
-    // The keys are no double click: the window never closes here.
+    // Under the window's icon, where a click on the icon opens it, or where
+    // the icon would be on a window that has none to show; without an icon
+    // button, under the caption's left end. A child window maximised, whose
+    // caption is its frame window's, at its corner. The keys are no double
+    // click: the window never closes here.
     QPoint at(BorderLeft, BorderTop);
     if (MDIKind == 2 && ShowState == 1) {
         at = QPoint(0, 0);
     } else {
         LayoutTitleButtons();
-        for (const auto &button : SysButtons)
-            if (button->Visible && IsSysMenuAction(button->Element->Action) && !button->Rect.isEmpty()) {
-                at = QPoint(button->Rect.left(), button->Rect.bottom() + 1);
-                break;
-            }
+        for (const auto &button : SysButtons) {
+            const TDataSkinSysButton &e = *button->Element;
+            if (!button->Visible || !IsSysMenuAction(e.Action))
+                continue;
+            const QRect icon = e.Image.isNull() ? PlaceTitleButton(e, QSize(IconSize, IconSize)) : button->Rect;
+            if (icon.isEmpty())
+                continue;
+            at = QPoint(icon.left(), icon.bottom() + 1);
+            break;
+        }
     }
     EnableSysMenuItems();
     if (SkinManager)

@@ -145,9 +145,11 @@ protected:
         form = window ? std::move(window) : std::make_unique<TTestForm>();
         form->setWindowFlags(flags);
         form->setWindowTitle(title);
-        QPixmap icon(16, 16);
-        icon.fill(Qt::darkGreen);
-        form->setWindowIcon(QIcon(icon));
+        if (withIcon) {
+            QPixmap icon(16, 16);
+            icon.fill(Qt::darkGreen);
+            form->setWindowIcon(QIcon(icon));
+        }
         if (fixed)
             form->setFixedSize(client);
         else
@@ -209,6 +211,7 @@ protected:
     QChar LetterAt(const char *name) const { return LetterOf(Shot().pixel(Centre(name))); }
 
     std::unique_ptr<QWidget> form;
+    bool withIcon = true; // the form shown has an icon of its own
     skin::TSkinData *data = nullptr;
     skin::TRuzOzodOvez *skinner = nullptr;
     QWidget *placed = nullptr;

@@ -566,6 +566,22 @@ TEST_F(SkinFrame, ARightClickOnTheCaptionOfAWindowWithAContextMenuOpensOnlyTheSy
     menu->hide();
 }
 
+TEST_F(SkinFrame, AltSpaceOnAWindowWithoutAnIconOpensTheSystemMenuWhereTheIconWouldBe)
+{
+    ASSERT_TRUE(QApplication::windowIcon().isNull());
+    withIcon = false;
+    Skin({200, 120}, false);
+    ASSERT_TRUE(form->windowIcon().isNull());
+    QMenu *menu = skinner->SysMenuPopup;
+    QTest::keyClick(form->windowHandle(), Qt::Key_Space, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
+    // The skin's icon button stands 4 from the caption's left and top, and
+    // an icon is 16 high: under it, at the caption's left end.
+    EXPECT_EQ(menu->pos(), form->mapToGlobal(QPoint(4, 4 + 16))) << "under where the icon would be";
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !menu->isVisible(); }));
+}
+
 // Alt+Space on the skinned window, its focus on a button, and then the keys
 // a person gives the system menu.
 struct SysMenuKeys {
