@@ -26,11 +26,54 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 
 using namespace skin;
 using namespace skintest;
 
 namespace {
+
+// A frame window's make-up: a menu bar with Tools and Open over an MDI area
+// holding a child window for each name, each with the control made for it
+// and a "&Tune" button, at the size given.
+struct TChildWindows {
+    QMenuBar *bar;
+    QMenu *tools;
+    QMdiArea *area;
+};
+
+TChildWindows LayOutChildWindows(QWidget *form, std::initializer_list<const char *> names, QSize size,
+                                 const std::function<QWidget *(QWidget *child, const QString &name)> &control)
+{
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(QMargins());
+    TChildWindows made{new QMenuBar(form), nullptr, new QMdiArea(form)};
+    made.tools = made.bar->addMenu("&Tools");
+    made.tools->addAction("&Open");
+    layout->setMenuBar(made.bar);
+    layout->addWidget(made.area);
+    for (const char *name : names) {
+        auto *child = new TTestForm;
+        child->setWindowTitle(name);
+        auto *inner = new QVBoxLayout(child);
+        inner->addWidget(control(child, name));
+        inner->addWidget(new QPushButton("&Tune", child));
+        made.area->addSubWindow(child)->resize(size);
+    }
+    return made;
+}
+
+// Every child window of the area skinned and laid out by its skinner.
+bool ChildrenSkinned(TSkinManage &manager, const QMdiArea *area)
+{
+    for (QMdiSubWindow *sub : area->subWindowList()) {
+        const TRuzOzodOvez *s = manager.FindSkinner(sub);
+        if (!s || !s->FirstLayoutSeen || s->State != TRuzOzodOvez::StateSkinned)
+            return false;
+    }
+    return true;
+}
 
 class SkinMdi : public SkinFrame {
 protected:
@@ -38,31 +81,14 @@ protected:
     {
         SkinFrame::SetUp();
         auto window = std::make_unique<TTestForm>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(QMargins());
-        bar = new QMenuBar(window.get());
-        tools = bar->addMenu("&Tools");
-        tools->addAction("&Open");
-        layout->setMenuBar(bar);
-        area = new QMdiArea(window.get());
-        layout->addWidget(area);
-        for (const char *name : {"First", "Second"}) {
-            auto *child = new TTestForm;
-            child->setWindowTitle(name);
-            auto *inner = new QVBoxLayout(child);
-            inner->addWidget(new QLabel(name, child));
-            inner->addWidget(new QPushButton("&Tune", child));
-            area->addSubWindow(child)->resize(160, 100);
-        }
+        const TChildWindows made =
+            LayOutChildWindows(window.get(), {"First", "Second"}, {160, 100},
+                               [](QWidget *child, const QString &name) { return new QLabel(name, child); });
+        bar = made.bar;
+        tools = made.tools;
+        area = made.area;
         Skin({360, 260}, false, true, FullFrame, std::move(window));
-        ASSERT_TRUE(WaitFor([&] {
-            for (QMdiSubWindow *sub : area->subWindowList()) {
-                const TRuzOzodOvez *s = Manager().FindSkinner(sub);
-                if (!s || !s->FirstLayoutSeen || s->State != TRuzOzodOvez::StateSkinned)
-                    return false;
-            }
-            return true;
-        }));
+        ASSERT_TRUE(WaitFor([&] { return ChildrenSkinned(Manager(), area); }));
         area->setActiveSubWindow(Sub(0));
         ASSERT_TRUE(WaitFor([&] { return area->currentSubWindow() == Sub(0) && Child(0)->Active; }));
     }
@@ -771,35 +797,16 @@ protected:
     {
         FreshManager::SetUp();
         form = std::make_unique<TTestForm>();
-        auto *layout = new QVBoxLayout(form.get());
-        layout->setContentsMargins(QMargins());
-        auto *bar = new QMenuBar(form.get());
-        bar->addMenu("&Tools")->addAction("&Open");
-        layout->setMenuBar(bar);
-        area = new QMdiArea(form.get());
-        layout->addWidget(area);
-        for (const char *name : {"Child 1", "Child 2"}) {
-            auto *child = new TTestForm;
-            child->setWindowTitle(name);
-            auto *inner = new QVBoxLayout(child);
-            inner->addWidget(new QLineEdit(child));
-            inner->addWidget(new QPushButton("&Tune", child));
-            area->addSubWindow(child)->resize(224, 150);
-        }
+        area = LayOutChildWindows(form.get(), {"Child 1", "Child 2"}, {224, 150}, [](QWidget *child, const QString &) {
+                   return new QLineEdit(child);
+               }).area;
         area->subWindowList().at(1)->move(250, 0);
         form->setWindowFlags(FullFrame);
         form->resize(600, 420);
         form->move(20, 20);
         StoredComponent(form.get(), TSkinData::sfMainform, true, EmbeddedSkinStream().mid(4));
         ASSERT_TRUE(ShowActive(form.get()));
-        ASSERT_TRUE(WaitFor([&] {
-            for (QMdiSubWindow *sub : area->subWindowList()) {
-                const TRuzOzodOvez *s = Manager().FindSkinner(sub);
-                if (!s || !s->FirstLayoutSeen || s->State != TRuzOzodOvez::StateSkinned)
-                    return false;
-            }
-            return true;
-        }));
+        ASSERT_TRUE(WaitFor([&] { return ChildrenSkinned(Manager(), area); }));
     }
     void TearDown() override
     {
