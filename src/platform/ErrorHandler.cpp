@@ -1,8 +1,7 @@
 #include "platform/ErrorHandler.h"
 
 #include "platform/Exception.h"
-
-#include <QMessageBox>
+#include "platform/MessageBox.h"
 
 namespace platform {
 
@@ -29,7 +28,7 @@ void Application::ShowException(const QString &message)
         presenter()(message);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok);
+    TMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok);
     box.exec();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/MessageDlg.h"
 
+#include "platform/MessageBox.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
@@ -77,7 +79,7 @@ void MessageDlg(QWidget *parent, TMsgDlgType type, const QString &text)
         Presenter()(caption, text);
         return;
     }
-    QMessageBox box(IconOf(type), caption, text, QMessageBox::Ok, PlacedOver(parent));
+    platform::TMessageBox box(IconOf(type), caption, text, QMessageBox::Ok, PlacedOver(parent));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
 }
@@ -91,7 +93,7 @@ void ShowMessage(QWidget *parent, const QString &text)
         Presenter()(caption, lines);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, caption, lines, QMessageBox::Ok, PlacedOver(parent));
+    platform::TMessageBox box(QMessageBox::NoIcon, caption, lines, QMessageBox::Ok, PlacedOver(parent));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
 }
@@ -106,8 +108,8 @@ bool ConfirmDlg(QWidget *parent, const QString &text)
     const QString caption = MessageCaption(TMsgDlgType::Confirmation);
     if (ConfirmPresenter())
         return ConfirmPresenter()(caption, text);
-    QMessageBox box(IconOf(TMsgDlgType::Confirmation), caption, text, QMessageBox::Yes | QMessageBox::Cancel,
-                    PlacedOver(parent));
+    platform::TMessageBox box(IconOf(TMsgDlgType::Confirmation), caption, text, QMessageBox::Yes | QMessageBox::Cancel,
+                              PlacedOver(parent));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Annuler"));
     box.setDefaultButton(QMessageBox::Cancel);

@@ -3,6 +3,7 @@
 #include "Contrast.h"
 #include "EventWait.h"
 #include "FileSizeLimit.h"
+#include "MessageBoxWatch.h"
 #include "PatternFixture.h"
 
 #include "model/ChordTable.h"
@@ -722,6 +723,28 @@ TEST_F(Pattern, AShortFileOpensAsTwentyRowsKeepingTheOldCellsItDoesNotName)
     // The header value goes back into the next file.
     ASSERT_TRUE(p->SaveToFile(File("again.hnv")));
     EXPECT_EQ(qFromLittleEndian<int32_t>(Read(File("again.hnv")).constData() + 256), 77);
+}
+
+// A comment of the longest kind with no blank in it, such as a list of
+// measures: its box shows it whole, wrapped inside the box.
+TEST_F(Pattern, ACommentWithoutBlanksIsShownWholeWrappedInsideItsBox)
+{
+    OpenEditor();
+    QString comment;
+    for (int i = 1; i <= 50; ++i)
+        comment += QStringLiteral("%1-").arg(i, 4, 10, QChar('0'));
+    ASSERT_EQ(comment.size(), ui::PatternCommentMax);
+    Write(File("comment.hnv"), ui::WritePatternFile({comment, 0, false, 5, 20, 120, {}}));
+    chosenFiles = {File("comment.hnv")};
+    TFormMain::SetMessagePresenter({});
+    TMessageBoxWatch watcher;
+    QTest::mouseClick(p->BtnOpen, Qt::LeftButton, {}, QPoint(16, 16));
+    ASSERT_EQ(watcher.Seen.size(), 1);
+    const TMessageBoxWatch::TSeen &seen = watcher.Seen[0];
+    EXPECT_EQ(seen.Caption, "Information");
+    EXPECT_EQ(seen.Text, comment);
+    EXPECT_TRUE(seen.Readable) << "text " << seen.TextSize.width() << "x" << seen.TextSize.height() << " in "
+                               << seen.TextRoom.width() << "x" << seen.TextRoom.height();
 }
 
 TEST_F(Pattern, ATempoOutsideTheControlsRangeIsClampedAsTheControlDoes)

@@ -6,6 +6,7 @@
 #include "EventWait.h"
 #include "FileSizeLimit.h"
 #include "MainWindowFixture.h"
+#include "MessageBoxWatch.h"
 
 #include "midi/MidiOut.h"
 #include "midi/ThreadUnit.h"
@@ -626,34 +627,6 @@ TEST_F(Program, AStartUpBackgroundThatCannotBeReadIsToldWhollyInTheProgramsLangu
 
 namespace {
 
-// The message boxes of the program as they are shown: where each stood and
-// what it said. Each is closed as soon as it is seen.
-class TBoxWatcher {
-public:
-    struct TBox {
-        QRect Place;
-        QString Text;
-    };
-    QList<TBox> Boxes;
-
-    TBoxWatcher()
-    {
-        ui::SetMessagePresenter({});
-        FTimer.setInterval(5);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            Boxes.append({box->frameGeometry(), box->text()});
-            box->accept();
-        });
-        FTimer.start();
-    }
-
-private:
-    QTimer FTimer;
-};
-
 int Distance(const QPoint &a, const QPoint &b)
 {
     return (a - b).manhattanLength();
@@ -665,14 +638,15 @@ TEST_F(Program, AMessageBoxShownBeforeTheMainWindowStandsInTheMiddleOfTheScreenL
 {
     StoreText("MidiIFOut", "Synth Out");
     Store("RemindMe", 0);
-    TBoxWatcher watcher;
+    ui::SetMessagePresenter({});
+    TMessageBoxWatch watcher;
     Start();
     const QString told = "erreur OpenDevs(out): MIDI output Device Synth Out not installed";
-    ASSERT_EQ(watcher.Boxes.size(), 1);
-    EXPECT_EQ(watcher.Boxes[0].Text, told);
+    ASSERT_EQ(watcher.Seen.size(), 1);
+    EXPECT_EQ(watcher.Seen[0].Text, told);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_LE(Distance(watcher.Boxes[0].Place.center(), screen.center()), 2)
-        << "the box's middle " << watcher.Boxes[0].Place.center().x() << "," << watcher.Boxes[0].Place.center().y();
+    EXPECT_LE(Distance(watcher.Seen[0].Box.center(), screen.center()), 2)
+        << "the box's middle " << watcher.Seen[0].Box.center().x() << "," << watcher.Seen[0].Box.center().y();
 
     // Once the main window is on screen, a box of the hidden set-up dialog
     // stands over it, wherever the user put it.
@@ -681,9 +655,38 @@ TEST_F(Program, AMessageBoxShownBeforeTheMainWindowStandsInTheMiddleOfTheScreenL
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     program->MidiSetup().OpenOutput();
-    ASSERT_EQ(watcher.Boxes.size(), 2);
-    EXPECT_EQ(watcher.Boxes[1].Text, told);
-    EXPECT_LE(Distance(watcher.Boxes[1].Place.center(), main.frameGeometry().center()), 2);
+    ASSERT_EQ(watcher.Seen.size(), 2);
+    EXPECT_EQ(watcher.Seen[1].Text, told);
+    EXPECT_LE(Distance(watcher.Seen[1].Box.center(), main.frameGeometry().center()), 2);
+}
+
+// A device name of a megabyte in the settings: the set-up dialog's box says
+// it cannot be found, shortened in the middle of the name to what the screen
+// can show, every character of it readable, and the start goes on to the
+// main window.
+TEST_F(Program, ADeviceNameOfAMegabyteIsToldShortenedToAScreenfulAndTheStartGoesOn)
+{
+    const QString name = "Synth " + QString(1024 * 1024, QChar('x')) + " Out";
+    StoreText("MidiIFOut", name);
+    Store("RemindMe", 0);
+    ui::SetMessagePresenter({});
+    TMessageBoxWatch watcher;
+    Start();
+    ASSERT_EQ(watcher.Seen.size(), 1);
+    const TMessageBoxWatch::TSeen &seen = watcher.Seen[0];
+    EXPECT_EQ(seen.Caption, "Erreur");
+    EXPECT_TRUE(seen.Readable) << "text " << seen.TextSize.width() << "x" << seen.TextSize.height() << " in "
+                               << seen.TextRoom.width() << "x" << seen.TextRoom.height();
+    EXPECT_TRUE(seen.Text.startsWith("erreur OpenDevs(out): MIDI output Device Synth xxx"))
+        << seen.Text.left(80).toStdString();
+    EXPECT_TRUE(seen.Text.endsWith("xxx Out not installed")) << seen.Text.right(80).toStdString();
+    EXPECT_EQ(seen.Text.count(QChar(0x2026)), 1);
+    EXPECT_LT(seen.Text.size(), 20000);
+
+    TFormMain &main = program->FormMain();
+    main.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&main));
+    EXPECT_EQ(model::MidiIFOut, name);
 }
 
 TEST_F(Program, PlaybackModesOfTheMainWindowReachTheOutput)
