@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
@@ -284,25 +285,47 @@ void TAboutBox::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void TAboutBox::OpenLink(const QUrl &link, const QString &refusal)
+void TAboutBox::OpenLink(const QUrl &link, TLinkRefusal refusal)
 {
     ShowHourglass();
-    const bool opened = platform::ShellOpen(link);
-    // The arrow is back before the message, which waits for the user.
+    const bool asked = platform::ShellOpen(link, this, [this, refusal](bool opened) {
+        if (!opened)
+            SayRefusal(refusal);
+    });
+    // The desktop's opener goes on alone: the arrow is back at once, before
+    // any message, which waits for the user.
     ShowDefaultCursor();
-    if (!opened)
-        ui::ShowMessage(this, refusal);
+    if (!asked)
+        SayRefusal(refusal);
+}
+
+void TAboutBox::SayRefusal(TLinkRefusal refusal)
+{
+    // Impatient clicks start an opener each, and their failures come
+    // together: while one is said, the same is not said again.
+    if (FRefusalsShown.contains(refusal))
+        return;
+    FRefusalsShown.append(refusal);
+    const bool french = model::Language == 2;
+    const QPointer<TAboutBox> self(this);
+    ui::ShowMessage(this, refusal == TLinkRefusal::Mail
+                              ? (french ? QStringLiteral("Impossible de lancer un programme de messagerie")
+                                        : QStringLiteral("Unable to launch any mail program"))
+                              : (french ? QStringLiteral("Impossible de lancer un navigateur internet")
+                                        : QStringLiteral("Unable to launch any internet browser")));
+    if (self)
+        FRefusalsShown.removeOne(refusal);
 }
 
 void TAboutBox::SendMailClick()
 {
     OpenLink(QUrl(QStringLiteral("mailto:") + AuthorAddresses().Mail + QStringLiteral("?subject=Harmonova...")),
-             QStringLiteral("Unable to launch any mail program"));
+             TLinkRefusal::Mail);
 }
 
 void TAboutBox::HomepageClick()
 {
-    OpenLink(QUrl(AuthorAddresses().WebSite), QStringLiteral("Unable to launch any internet browser"));
+    OpenLink(QUrl(AuthorAddresses().WebSite), TLinkRefusal::Browser);
 }
 
 void TAboutBox::BtnVersionClick()

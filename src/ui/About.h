@@ -4,6 +4,7 @@
 // author, a link to the program's web site, and a check whether the web site
 // publishes a newer version than this one.
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -73,8 +74,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Which program a link needed when the desktop found none.
+    enum class TLinkRefusal { Mail, Browser };
+
     void CreateComponents();
-    void OpenLink(const QUrl &link, const QString &refusal);
+    void OpenLink(const QUrl &link, TLinkRefusal refusal);
+    // Says that the link could not be opened, in the language in force.
+    void SayRefusal(TLinkRefusal refusal);
+
+    QList<TLinkRefusal> FRefusalsShown;
 };
 
 // The about box, once it is created.

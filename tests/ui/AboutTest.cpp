@@ -5,6 +5,7 @@
 // start, shown modally by "About...".
 #include "MainWindowFixture.h"
 
+#include "FakeOpener.h"
 #include "TestHttpServer.h"
 
 #include "platform/HttpCli.h"
@@ -12,6 +13,7 @@
 #include "platform/Shell.h"
 #include "ui/About.h"
 #include "ui/Controls.h"
+#include "ui/MessageDlg.h"
 #include "ui/Midi_Setup.h"
 #include "ui/Startup.h"
 
@@ -435,6 +437,90 @@ TEST_F(AboutTest, TheLinksAskTheDesktopAndARefusalIsSaid)
         }
     }
     EXPECT_TRUE(site.Requests.isEmpty());
+}
+
+// The desktop's opener finds out only after the click whether it has a
+// program for the link: a failure is said then, once, in the language in
+// force, and the hourglass has long gone.
+TEST_F(AboutTest, ALinkTheDesktopsOpenerCannotOpenIsSaidWhenTheOpenerFails)
+{
+    TFakeOpener opener;
+    Create();
+    box->show();
+    const QString mail = "mailto:harmonova@example.org?subject=Harmonova...";
+    const QString page = site.Address() + "/harmonova";
+    const struct {
+        const char *what;
+        int language;
+        const char *status;
+        TImage *link;
+        QString address;
+        QStringList said;
+    } cases[] = {
+        {"no mail program", 1, "3", box->SendMail, mail, {"Harmonova: Unable to launch any mail program"}},
+        {"no browser", 1, "3", box->Homepage, page, {"Harmonova: Unable to launch any internet browser"}},
+        {"pas de messagerie",
+         2,
+         "3",
+         box->SendMail,
+         mail,
+         {"Harmonova: Impossible de lancer un programme de messagerie"}},
+        {"pas de navigateur", 2, "4", box->Homepage, page, {"Harmonova: Impossible de lancer un navigateur internet"}},
+        {"opener killed", 1, "signal", box->Homepage, page, {"Harmonova: Unable to launch any internet browser"}},
+        {"another language", 3, "3", box->SendMail, mail, {"Harmonova: Unable to launch any mail program"}},
+        {"mail opened", 2, "0", box->SendMail, mail, {}},
+        {"page opened", 1, "0", box->Homepage, page, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        model::Language = c.language;
+        opener.Hold();
+        opener.EndWith(c.status);
+        messages.clear();
+        const qsizetype before = opener.Calls().size();
+        QTest::mouseClick(c.link, Qt::LeftButton);
+        // The click has returned while the opener still looks for a program.
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        ASSERT_TRUE(opener.WaitForCalls(int(before) + 1));
+        EXPECT_EQ(opener.Calls().last().Link, c.address);
+        EXPECT_TRUE(messages.isEmpty());
+
+        opener.LetGo();
+        ASSERT_TRUE(opener.WaitUntilAllTaken());
+        EXPECT_EQ(messages, c.said);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(site.Requests.isEmpty());
+}
+
+TEST_F(AboutTest, ImpatientClicksOnALinkThatCannotBeOpenedAreAnsweredOnce)
+{
+    TFakeOpener opener;
+    opener.Hold();
+    opener.EndWith("3");
+    Create();
+    box->show();
+    for (int click = 0; click < 3; ++click)
+        QTest::mouseClick(box->Homepage, Qt::LeftButton);
+    ASSERT_TRUE(opener.WaitForCalls(3));
+
+    // The first failure's message waits for the user, as its box does, while
+    // the other openers fail too.
+    ui::SetMessagePresenter([&](const QString &caption, const QString &text) {
+        messages << caption + ": " + text;
+        EXPECT_TRUE(opener.WaitUntilAllTaken());
+    });
+    opener.LetGo();
+    ASSERT_TRUE(opener.WaitUntilAllTaken());
+    EXPECT_EQ(messages, QStringList{"Harmonova: Unable to launch any internet browser"});
+
+    // Once the user has read it, a later failure is said again.
+    QTest::mouseClick(box->Homepage, Qt::LeftButton);
+    ASSERT_TRUE(opener.WaitForCalls(4));
+    ASSERT_TRUE(opener.WaitUntilAllTaken());
+    EXPECT_EQ(messages, QStringList(2, "Harmonova: Unable to launch any internet browser"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // The whole program: the box exists from the start, hidden, and "About..."
