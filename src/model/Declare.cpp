@@ -22,6 +22,7 @@ QString HelpFile;
 bool ProxyEnabled = false;
 QString ProxyHost;
 int ProxyPort = 0;
+QString ProxyServer;
 
 TChordTable ChordTable;
 TScaleTable ScaleTable;

@@ -58,6 +58,7 @@ extern QString HelpFile; // the application's help file name; empty until a lang
 extern bool ProxyEnabled;
 extern QString ProxyHost;
 extern int ProxyPort;
+extern QString ProxyServer; // the setting as stored, which messages name
 
 // Tables, built once at start-up in the start-up language.
 extern TChordTable ChordTable;

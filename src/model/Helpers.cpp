@@ -76,7 +76,7 @@ void ProcessEventsWithin(Clock::duration left)
 void ReadProxySettings()
 {
     ProxyEnabled = false;
-    QString proxy;
+    ProxyServer.clear();
     {
         platform::TRegistry registry;
         registry.RootKey = platform::HKEY_CURRENT_USER;
@@ -84,11 +84,11 @@ void ReadProxySettings()
         if (registry.ValueExists("ProxyEnable"))
             ProxyEnabled = registry.ReadInteger("ProxyEnable") != 0;
         if (registry.ValueExists("ProxyServer"))
-            proxy = registry.ReadString("ProxyServer");
+            ProxyServer = registry.ReadString("ProxyServer");
     }
-    const qsizetype at = proxy.indexOf(QLatin1String("http="), 0, Qt::CaseSensitive);
+    const qsizetype at = ProxyServer.indexOf(QLatin1String("http="), 0, Qt::CaseSensitive);
     if (at >= 0)
-        TakeHttpEntry(proxy, at);
+        TakeHttpEntry(ProxyServer, at);
 }
 
 bool MidiOutConfigured()

@@ -8,7 +8,7 @@
 namespace model {
 
 // Fills ProxyEnabled, ProxyHost and ProxyPort from the current user's
-// Internet settings. Only the "http=" entry of "ProxyServer" gives a host and
+// Internet settings, and ProxyServer with the stored text. Only the "http=" entry of "ProxyServer" gives a host and
 // a port; without one, host and port keep their values. Throws
 // platform::Exception for a value of the wrong type or a port that is not a
 // whole number ("'%s' n'est pas une valeur entière correcte"), having set the

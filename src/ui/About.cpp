@@ -140,12 +140,36 @@ QString FailureReason(const platform::EHttpError &error)
     return say("The connection to the server failed.", "La connexion au serveur a échoué.");
 }
 
+// The first line of what a check that reached nothing says.
+QString Unreachable()
+{
+    return MessagesInEnglish() ? QStringLiteral("Unable to reach the web site\r")
+                               : QStringLiteral("Impossible de joindre le site web\r");
+}
+
+// A proxy switched on with a host, but no port it can be reached on: the
+// stored port was no number, or none from 1 to 65535. The check does not go
+// around a proxy the user chose.
+bool StoredProxyUnusable()
+{
+    return model::ProxyEnabled && !model::ProxyHost.isEmpty() && (model::ProxyPort < 1 || model::ProxyPort > 65535);
+}
+
+QString UnusableProxyMessage()
+{
+    return Unreachable() + (MessagesInEnglish() ? QStringLiteral("The stored proxy setting \"%1\" cannot be used: its "
+                                                                 "port is not a number from 1 to 65535.")
+                                                : QStringLiteral("Le réglage de proxy enregistré « %1 » est "
+                                                                 "inutilisable : son port n'est pas un nombre de 1 à "
+                                                                 "65535."))
+                               .arg(model::ProxyServer);
+}
+
 } // namespace
 
 QString VersionCheckFailure(const platform::EHttpError &error)
 {
-    QString message = MessagesInEnglish() ? QStringLiteral("Unable to reach the web site\r")
-                                          : QStringLiteral("Impossible de joindre le site web\r");
+    QString message = Unreachable();
     message += FailureReason(error);
     // The network library's own words stay for whoever looks further.
     const QString detail =
@@ -334,6 +358,11 @@ void TAboutBox::BtnVersionClick()
     struct TArrowAtEnd {
         ~TArrowAtEnd() { ShowDefaultCursor(); }
     } arrowAtEnd;
+    if (StoredProxyUnusable()) {
+        ShowDefaultCursor();
+        ui::ShowMessage(this, UnusableProxyMessage());
+        return;
+    }
     if (model::ProxyEnabled) {
         Http->Proxy = model::ProxyHost;
         Http->ProxyPort = QString::number(model::ProxyPort);

@@ -134,6 +134,7 @@ protected:
         ProxyEnabled = false;
         ProxyHost.clear();
         ProxyPort = 0;
+        ProxyServer.clear();
     }
 
 private:
@@ -169,6 +170,23 @@ TEST_P(ReadProxy, TakesTheHttpEntry)
 
 INSTANTIATE_TEST_SUITE_P(Proxy, ReadProxy, testing::ValuesIn(proxyCases),
                          [](const auto &info) { return std::string(info.param.what); });
+
+// The setting as stored stays for the messages that name it, also when its
+// port could not be taken; a setting no longer stored names nothing.
+TEST_F(ProxyTest, TheStoredTextIsKeptToBeNamed)
+{
+    platform::TRegistry registry;
+    registry.OpenKey(platform::InternetSettingsKey, true);
+    registry.WriteInteger("ProxyEnable", 1);
+    registry.WriteString("ProxyServer", "http=proxy.lan:80x;ftp=ftp.lan:21");
+    EXPECT_THROW(ReadProxySettings(), platform::Exception);
+    EXPECT_EQ(ProxyServer, "http=proxy.lan:80x;ftp=ftp.lan:21");
+    EXPECT_EQ(ProxyHost, "proxy.lan");
+
+    registry.DeleteValue("ProxyServer");
+    ReadProxySettings();
+    EXPECT_EQ(ProxyServer, QString());
+}
 
 TEST_F(ProxyTest, AMissingKeyIsCreatedEmpty)
 {

@@ -588,6 +588,52 @@ TEST_F(AboutInProgram, IsCreatedHiddenAtStartAndABadProxyPortIsShownWhileStartUp
     }
 }
 
+// A proxy switched on whose port cannot be used: the start says the port
+// is no number, as before; "Version..." then names the stored setting and
+// says it cannot be used, wholly in the language in force, and sends
+// nothing, neither to the proxy nor around it.
+TEST_F(AboutInProgram, AStoredProxyThatCannotBeUsedIsNamedByTheVersionCheck)
+{
+    TTestHttpServer proxy;
+    const QString english = "Harmonova: Unable to reach the web site\nThe stored proxy setting \"%1\" cannot be "
+                            "used: its port is not a number from 1 to 65535.";
+    const QString french = "Harmonova: Impossible de joindre le site web\nLe réglage de proxy enregistré « %1 » est "
+                           "inutilisable : son port n'est pas un nombre de 1 à 65535.";
+    const struct {
+        QString server;
+        int language;
+        QStringList atStart;
+        QString said;
+    } cases[] = {
+        {"http=127.0.0.1:80x", 2, {"'80x' n'est pas une valeur entière correcte"}, french},
+        {"http=127.0.0.1:80x", 1, {"'80x' n'est pas une valeur entière correcte"}, english},
+        {"ftp=127.0.0.1:21;http=127.0.0.1:70000", 2, {}, french},
+        {"http=127.0.0.1:0;ftp=127.0.0.1:21", 1, {}, english},
+        {"http=127.0.0.1:-8080", 3, {}, french},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.server.toStdString() + " / Language " + std::to_string(c.language));
+        StoreProxy("1", c.server.toLatin1().constData());
+        Store("Language", c.language);
+        errors.clear();
+        messages.clear();
+        program = std::make_unique<ui::TProgramWindows>();
+        program->FormMain().show();
+        EXPECT_EQ(errors, c.atStart);
+
+        QTimer::singleShot(0, [&] {
+            QTest::mouseClick(AboutBox->BtnVersion, Qt::LeftButton);
+            QTest::mouseClick(AboutBox->OKButton, Qt::LeftButton);
+        });
+        program->FormMain().mnuAbout->trigger();
+        EXPECT_EQ(messages, QStringList{c.said.arg(c.server)});
+        EXPECT_TRUE(site.Requests.isEmpty());
+        EXPECT_TRUE(proxy.Requests.isEmpty());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        program.reset();
+    }
+}
+
 TEST_F(AboutInProgram, AboutShowsTheBoxModallyUntilTheUserClosesIt)
 {
     program = std::make_unique<ui::TProgramWindows>();
