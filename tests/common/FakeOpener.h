@@ -35,10 +35,12 @@ public:
                      "dir=$(dirname \"$0\")\n"
                      "session=$(awk '{print $6}' /proc/$$/stat)\n"
                      "echo \"$$ $session $(readlink /proc/$$/fd/0) $1\" >> \"$dir/calls\"\n"
-                     "while [ ! -e \"$dir/go\" ]; do sleep 0.01; done\n"
-                     "status=$(cat \"$dir/status\")\n"
+                     // A test that ended early takes its folder along: the
+                     // opener then ends too rather than wait for ever.
+                     "while [ ! -e \"$dir/go\" ] && [ -d \"$dir\" ]; do sleep 0.01; done\n"
+                     "status=$(cat \"$dir/status\" 2>/dev/null)\n"
                      "[ \"$status\" = signal ] && kill -KILL $$\n"
-                     "exit \"$status\"\n");
+                     "exit \"${status:-0}\"\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EndWith("0");
