@@ -8,21 +8,34 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace skin {
 namespace {
 
+// The processor time one damaged package may take. The danger it guards
+// against, a lying length that made the decoder fill gigabytes, took many
+// seconds; an ordinary package takes tens of milliseconds. Processor time,
+// not the clock's: on a loaded machine a case waits for a core far longer
+// than it works, and a clock limit failed cases that did nothing wrong.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 CaseLimitMs = 2000; // the sanitizers slow everything down many times
+constexpr qint64 CaseLimitMs = 4000; // the sanitizers slow everything down many times
 #else
-constexpr qint64 CaseLimitMs = 500; // a tenth of the old danger: a lying length decoded gigabytes
+constexpr qint64 CaseLimitMs = 1000;
 #endif
+
+// Processor time of the whole process, every thread of it, in milliseconds.
+qint64 ProcessorMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 class Rng {
 public:
@@ -75,11 +88,10 @@ protected:
     void Survives(const QByteArray &damaged, const QString &what)
     {
         test::ShownMessages shown;
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 start = ProcessorMs();
         auto loaded = std::make_unique<test::LoadedSkin>();
         test::LoadWholeSkin(damaged, *loaded);
-        const qint64 ms = timer.elapsed();
+        const qint64 ms = ProcessorMs() - start;
         times.push_back(ms);
         EXPECT_LT(ms, CaseLimitMs) << qPrintable(what);
         if (loaded->loaded) {
