@@ -884,6 +884,11 @@ void TFormMain::showEvent(QShowEvent *event)
 
 void TFormMain::closeEvent(QCloseEvent *event)
 {
+    // The user may keep the window, and whatever it would lose.
+    if (OnCloseQuery && !OnCloseQuery()) {
+        event->ignore();
+        return;
+    }
     // A failed save is reported, and the window closes all the same: the
     // user must always be able to leave the program.
     platform::RunGuarded([this] { FormClose(); });

@@ -110,6 +110,9 @@ public:
 
     // Where a chord's first spelling goes when the pattern editor exists.
     std::function<void(const QString &chord)> OnPatternChord;
+    // Asked before the window closes at the user's request; false keeps it
+    // open, and with it what is not saved yet.
+    std::function<bool()> OnCloseQuery;
 
     // Creation, in the order the window is built.
     void FormCreate();

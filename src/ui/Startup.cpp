@@ -82,6 +82,8 @@ TProgramWindows::TProgramWindows()
     // names to write under it.
     FFormMain->DrawStaff();
     QObject::connect(FFormMain.get(), &TFormMain::Closed, [this] { End(); });
+    // A pattern not saved yet is not lost without a question.
+    FFormMain->OnCloseQuery = [pattern = FPattern.get()] { return pattern->QuerySaveChanges(); };
 }
 
 TProgramWindows::~TProgramWindows()
@@ -91,6 +93,7 @@ TProgramWindows::~TProgramWindows()
 
 void TProgramWindows::End()
 {
+    FEnded = true;
     // The metronome starts no playback once the program is ending.
     FPattern->BtnPlay->setStateOn(false);
     // No playback is left waiting for an event loop that has ended, and one

@@ -35,6 +35,8 @@ public:
     // sends nothing more, the notes still sounding (the last chord's and what
     // analysis windows played) are switched off, and the MIDI devices close.
     void End();
+    // Whether the program has ended.
+    bool Ended() const { return FEnded; }
 
 private:
     // Made before the windows and gone after them.
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<TAboutBox> FAboutBox;
     std::unique_ptr<TFrmPattern> FPattern;
     std::unique_ptr<TFrmMidiSetup> FMidiSetup;
+    bool FEnded = false;
 };
 
 // Creates the program's windows in start-up order and runs the message loop
