@@ -882,10 +882,17 @@ void TFormMain::showEvent(QShowEvent *event)
     FormShow();
 }
 
+void TFormMain::CloseUnasked()
+{
+    FUnasked = true;
+    close();
+}
+
 void TFormMain::closeEvent(QCloseEvent *event)
 {
-    // The user may keep the window, and whatever it would lose.
-    if (OnCloseQuery && !OnCloseQuery()) {
+    // The user may keep the window, and whatever it would lose. An end
+    // asked for meanwhile goes on whatever the answer was.
+    if (!FUnasked && OnCloseQuery && !OnCloseQuery() && !FUnasked) {
         event->ignore();
         return;
     }
