@@ -882,8 +882,20 @@ void TFormMain::showEvent(QShowEvent *event)
     FormShow();
 }
 
+void TFormMain::CloseUnasked()
+{
+    FUnasked = true;
+    close();
+}
+
 void TFormMain::closeEvent(QCloseEvent *event)
 {
+    // The user may keep the window, and whatever it would lose. An end
+    // asked for meanwhile goes on whatever the answer was.
+    if (!FUnasked && OnCloseQuery && !OnCloseQuery() && !FUnasked) {
+        event->ignore();
+        return;
+    }
     // A failed save is reported, and the window closes all the same: the
     // user must always be able to leave the program.
     platform::RunGuarded([this] { FormClose(); });

@@ -110,6 +110,9 @@ public:
 
     // Where a chord's first spelling goes when the pattern editor exists.
     std::function<void(const QString &chord)> OnPatternChord;
+    // Asked before the window closes at the user's request; false keeps it
+    // open, and with it what is not saved yet.
+    std::function<bool()> OnCloseQuery;
 
     // Creation, in the order the window is built.
     void FormCreate();
@@ -121,6 +124,9 @@ public:
     void FormShow();
     // Saves the settings; an error goes to the caller.
     void FormClose();
+    // Closes the window without asking anything, as the program's end by a
+    // signal does; a question open meanwhile no longer keeps it.
+    void CloseUnasked();
 
     // The keys as the chord and scale spelling press them.
     void ToucheAppui(int key);
@@ -243,4 +249,5 @@ private:
     QLabel *FStatusPanels[2] = {nullptr, nullptr};
     QString FStatusTexts[2];
     bool FShown = false;
+    bool FUnasked = false;
 };

@@ -23,6 +23,12 @@ TConfirmPresenter &ConfirmPresenter()
     return presenter;
 }
 
+TSaveChangesPresenter &SaveChangesPresenter()
+{
+    static TSaveChangesPresenter presenter;
+    return presenter;
+}
+
 QMessageBox::Icon IconOf(TMsgDlgType type)
 {
     switch (type) {
@@ -119,6 +125,33 @@ bool ConfirmDlg(QWidget *parent, const QString &text)
 void SetConfirmPresenter(TConfirmPresenter presenter)
 {
     ConfirmPresenter() = std::move(presenter);
+}
+
+TSaveChoice SaveChangesDlg(QWidget *parent, const TSaveQuestion &question)
+{
+    const QString caption = MessageCaption(TMsgDlgType::Confirmation);
+    if (SaveChangesPresenter())
+        return SaveChangesPresenter()(caption, question);
+    QMessageBox box(IconOf(TMsgDlgType::Confirmation), caption, question.Text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, PlacedOver(parent));
+    box.button(QMessageBox::Save)->setText(question.Save);
+    box.button(QMessageBox::Discard)->setText(question.Discard);
+    box.button(QMessageBox::Cancel)->setText(question.Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return TSaveChoice::Save;
+    case QMessageBox::Discard:
+        return TSaveChoice::Discard;
+    default:
+        return TSaveChoice::Cancel;
+    }
+}
+
+void SetSaveChangesPresenter(TSaveChangesPresenter presenter)
+{
+    SaveChangesPresenter() = std::move(presenter);
 }
 
 } // namespace ui

@@ -36,4 +36,23 @@ bool ConfirmDlg(QWidget *parent, const QString &text);
 using TConfirmPresenter = std::function<bool(const QString &caption, const QString &text)>;
 void SetConfirmPresenter(TConfirmPresenter presenter);
 
+// The question asked before work not saved yet would be lost, with the
+// captions of its three answers, all in the caller's language.
+struct TSaveQuestion {
+    QString Text;
+    QString Save;
+    QString Discard;
+    QString Cancel;
+};
+enum class TSaveChoice { Save, Discard, Cancel };
+
+// Asks it under the caption "Confirmation"; Return saves, and Escape or
+// closing the box is a cancel.
+TSaveChoice SaveChangesDlg(QWidget *parent, const TSaveQuestion &question);
+
+// How the question reaches the user. Tests replace it to answer it; an
+// empty presenter brings back the box.
+using TSaveChangesPresenter = std::function<TSaveChoice(const QString &caption, const TSaveQuestion &question)>;
+void SetSaveChangesPresenter(TSaveChangesPresenter presenter);
+
 } // namespace ui

@@ -842,6 +842,7 @@ void TFrmPattern::FormCreate()
     StatusBar1->findChild<QLabel *>("StatusPanel0")->setText(QStringLiteral("Measure 1/1"));
     FPlayCol = 1;
     FPlayRow = 0;
+    KeepAsSaved(false);
 }
 
 void TFrmPattern::ApplyLanguage()
@@ -939,6 +940,14 @@ void TFrmPattern::SetRowCount(int rows)
 void TFrmPattern::SelectCell(int col, int row)
 {
     Grille->setCurrentCell(row, col, QItemSelectionModel::ClearAndSelect);
+}
+
+void TFrmPattern::EmptyAllCells()
+{
+    for (int row = 0; row < RowCount(); ++row)
+        for (int col = 1; col < ColCount(); ++col)
+            if (Grille->item(row, col) || PatternCells[std::size_t(col)][std::size_t(row)] != TPatternCell{})
+                SetCell(col, row, QString(), {});
 }
 
 void TFrmPattern::ShowMeasure()
@@ -1105,9 +1114,7 @@ void TFrmPattern::BtnClearClick()
 {
     if (!ui::ConfirmDlg(this, QStringLiteral("You are going to clear the pattern. Proceed ?")))
         return;
-    for (int row = 0; row < RowCount(); ++row)
-        for (int col = 1; col < ColCount(); ++col)
-            SetCell(col, row, QString(), {});
+    EmptyAllCells();
     SelectCell(1, 0);
     GrilleClick();
 }
@@ -1145,8 +1152,11 @@ QString TFrmPattern::InputComment()
     const QString caption = french ? QStringLiteral("Sauver la grille") : QStringLiteral("Save pattern");
     const QString prompt =
         french ? QStringLiteral("Commentaire : (250 car. maxi) ") : QStringLiteral("Comment : (250 char max) ");
+    // A pattern from a file keeps that file's comment unless the user
+    // writes another; only a new one is dated.
     const QString text =
-        (french ? QStringLiteral("Grille crée le ") : QStringLiteral("Pattern created on ")) + NowText();
+        FFromFile ? FSaved.Comment
+                  : (french ? QStringLiteral("Grille crée le ") : QStringLiteral("Pattern created on ")) + NowText();
     std::optional<QString> answer;
     if (InputPresenter()) {
         answer = InputPresenter()(caption, prompt, text);
@@ -1189,10 +1199,49 @@ ui::TPatternFileContents TFrmPattern::Contents() const
 
 void TFrmPattern::BtnSaveClick()
 {
+    SavePattern();
+}
+
+bool TFrmPattern::SavePattern()
+{
     FComment = InputComment();
     if (!SaveDialog1.Execute(this))
-        return;
-    SaveToFile(SaveDialog1.FileName);
+        return false;
+    return SaveToFile(SaveDialog1.FileName);
+}
+
+void TFrmPattern::KeepAsSaved(bool fromFile)
+{
+    FSaved = Contents();
+    FFromFile = fromFile;
+}
+
+bool TFrmPattern::Modified() const
+{
+    // The comment is asked for at every save, and the header value comes
+    // only from a file: neither is the user's change to the pattern.
+    const ui::TPatternFileContents now = Contents();
+    return std::tie(now.LoopMarker, now.MarkerCol, now.MarkerRow, now.Tempo, now.Cells) !=
+           std::tie(FSaved.LoopMarker, FSaved.MarkerCol, FSaved.MarkerRow, FSaved.Tempo, FSaved.Cells);
+}
+
+bool TFrmPattern::QuerySaveChanges()
+{
+    if (!Modified())
+        return true;
+    const ui::TSaveQuestion question{
+        Text("The chord pattern has changes that are not saved. Do you want to save them?",
+             "La grille d'accords a des modifications non enregistrées. Voulez-vous les enregistrer ?"),
+        Text("&Save", "&Enregistrer"), Text("&Don't save", "&Ne pas enregistrer"), Text("Cancel", "Annuler")};
+    switch (ui::SaveChangesDlg(this, question)) {
+    case ui::TSaveChoice::Save:
+        return SavePattern();
+    case ui::TSaveChoice::Discard:
+        return true;
+    case ui::TSaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 bool TFrmPattern::SaveToFile(const QString &fileName)
@@ -1205,11 +1254,16 @@ bool TFrmPattern::SaveToFile(const QString &fileName)
         return false;
     }
     setWindowTitle(QFileInfo(fileName).fileName());
+    KeepAsSaved(true);
     return true;
 }
 
 void TFrmPattern::BtnOpenClick()
 {
+    // What the grid holds unsaved is saved first, let go, or kept, and then
+    // nothing is opened.
+    if (!QuerySaveChanges())
+        return;
     if (!OpenDialog1.Execute(this)) {
         Grille->viewport()->update();
         return;
@@ -1235,6 +1289,7 @@ bool TFrmPattern::OpenFile(const QString &fileName)
     if (!contents->Comment.isEmpty())
         ShowMessage(contents->Comment);
     FHeaderValue = contents->HeaderValue;
+    FComment = contents->Comment;
     if (!contents->LoopMarker) {
         EndMarkerCol = contents->MarkerCol;
         EndMarkerRow = contents->MarkerRow;
@@ -1247,21 +1302,22 @@ bool TFrmPattern::OpenFile(const QString &fileName)
     UpDown1->setPosition(contents->Tempo);
     UpDown1Changing(UpDown1->Position());
 
+    // The file's pattern and nothing else: a cell it does not name is empty,
+    // else a save would write the old pattern's cells into this file.
     int lastMeasure = 0;
-    for (const ui::TPatternCellRecord &record : contents->Cells) {
-        if (RowCount() < record.Measure)
-            SetRowCount(record.Measure);
+    for (const ui::TPatternCellRecord &record : contents->Cells)
+        lastMeasure = std::max(lastMeasure, record.Measure);
+    SetRowCount(std::max(lastMeasure, DesignedRows));
+    EmptyAllCells();
+    for (const ui::TPatternCellRecord &record : contents->Cells)
         SetCell(record.Column, record.Measure - 1,
                 ui::PatternCellText(record.Cell, model::NoteNames, model::ChordTable), record.Cell);
-        // The file's cells all stay, in whatever order it lists them.
-        lastMeasure = std::max(lastMeasure, record.Measure);
-    }
-    SetRowCount(std::max(lastMeasure, DesignedRows));
 
     setWindowTitle(QFileInfo(fileName).fileName());
     SelectCell(1, 0);
     StatusBar1->findChild<QLabel *>("StatusPanel0")->setText(QStringLiteral("Measure 1/1"));
     Grille->viewport()->update();
+    KeepAsSaved(true);
     return true;
 }
 

@@ -211,6 +211,17 @@ public:
     // The pattern file
     void BtnSaveClick();
     void BtnOpenClick();
+    // Asks for the comment, then the file, and writes the grid there; false
+    // when the user cancelled or the file could not be written.
+    bool SavePattern();
+    // Whether the grid, its markers or its tempo differ from the file last
+    // opened or saved (from the grid the editor starts with while there is
+    // none): what a file would hold, not whether anything was edited.
+    bool Modified() const;
+    // Before what is not saved would be lost: asks whether to save it
+    // first. True when the pattern may go (nothing to save, saved, or let
+    // go); false when the user keeps it, also when the save did not happen.
+    bool QuerySaveChanges();
     // Writes the grid to the file; false (with the reason shown) when it
     // could not be written, the old file then left whole.
     bool SaveToFile(const QString &fileName);
@@ -262,6 +273,9 @@ private:
     void CenterOnMainWindow();
 
     void SetCell(int col, int row, const QString &text, const ui::TPatternCell &cell);
+    void EmptyAllCells();
+    // The pattern now on show is the one its file holds.
+    void KeepAsSaved(bool fromFile);
     void MoveCell(int col, int fromRow, int toRow);
     void SetRowCount(int rows);
     void InsertMeasure(int offset);
@@ -291,6 +305,9 @@ private:
     std::array<QMetaObject::Connection, 2> FReplanning;
     int FHeaderValue = 0;
     QString FComment;
+    // The pattern as last opened or saved, or as the editor started.
+    ui::TPatternFileContents FSaved;
+    bool FFromFile = false; // FSaved is a file's
     bool FShown = false;
 };
 

@@ -5,6 +5,7 @@
 #include "midi/ThreadUnit.h"
 #include "model/Declare.h"
 #include "platform/EarlyWork.h"
+#include "platform/EndSignals.h"
 #include "platform/ErrorHandler.h"
 #include "platform/StartMarks.h"
 #include "skin/RadEzarArov.h"
@@ -19,6 +20,7 @@
 #include "ui/Staff.h"
 #include "ui/analyse.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <cstdio>
@@ -60,8 +62,15 @@ void ExitWithoutDesktop(QtMsgType type, const QMessageLogContext &context, const
 
 } // namespace
 
-TProgramWindows::TProgramWindows()
+TProgramWindows::TProgramWindows(platform::TEndSignals *endSignals)
 {
+    // A signal noted while the windows are made lets any message box they
+    // show go at once, and every later one too; they are ended as soon as
+    // they are made.
+    QMetaObject::Connection whileMade;
+    if (endSignals)
+        whileMade =
+            QObject::connect(endSignals, &platform::TEndSignals::Noted, endSignals, [] { QCoreApplication::exit(0); });
     // Its creation reports its own failures and goes on: the window exists.
     // Qt's own texts take the program's language as soon as the settings are
     // read, so that the picture reader's reason in a failure to read the
@@ -82,6 +91,15 @@ TProgramWindows::TProgramWindows()
     // names to write under it.
     FFormMain->DrawStaff();
     QObject::connect(FFormMain.get(), &TFormMain::Closed, [this] { End(); });
+    // A pattern not saved yet is not lost without a question.
+    FFormMain->OnCloseQuery = [pattern = FPattern.get()] { return pattern->QuerySaveChanges(); };
+
+    if (!endSignals)
+        return;
+    QObject::disconnect(whileMade);
+    QObject::connect(endSignals, &platform::TEndSignals::Noted, FFormMain.get(), [this] { EndBySignal(); });
+    if (endSignals->Received() != 0)
+        EndBySignal();
 }
 
 TProgramWindows::~TProgramWindows()
@@ -91,6 +109,7 @@ TProgramWindows::~TProgramWindows()
 
 void TProgramWindows::End()
 {
+    FEnded = true;
     // The metronome starts no playback once the program is ending.
     FPattern->BtnPlay->setStateOn(false);
     // No playback is left waiting for an event loop that has ended, and one
@@ -105,6 +124,13 @@ void TProgramWindows::End()
         FMidiSetup->CloseInput();
         FMidiSetup->CloseOutput();
     });
+}
+
+void TProgramWindows::EndBySignal()
+{
+    if (!FEnded)
+        FFormMain->CloseUnasked();
+    QCoreApplication::exit(0);
 }
 
 namespace {
@@ -178,10 +204,16 @@ int RunProgram(int argc, char **argv, std::function<void(QWidget *mainWindow)> o
         ~TSkinCleanup() { skin::FreeSkinManager(); }
     } skinCleanup;
 
+    // SIGTERM, SIGINT and SIGHUP end the program as closing its main window
+    // does, from the first moment it has windows to close.
+    platform::TEndSignals endSignals;
+
     // From here on the windows measure their texts.
     fonts->Take();
     platform::MarkStart("font configuration taken");
-    TProgramWindows windows;
+    TProgramWindows windows(&endSignals);
+    if (windows.Ended())
+        return 0;
     TFormMain &main = windows.FormMain();
     QObject::connect(&main, &TFormMain::Closed, &app, &QCoreApplication::quit);
 

@@ -10,6 +10,9 @@ class TAboutBox;
 class TFormMain;
 class TFrmMidiSetup;
 class TFrmPattern;
+namespace platform {
+class TEndSignals;
+}
 
 namespace ui {
 
@@ -19,7 +22,9 @@ namespace ui {
 // set-up dialog has opened it.
 class TProgramWindows {
 public:
-    TProgramWindows();
+    // With a watcher of the end signals, a signal ends the program from the
+    // moment the windows are made (EndBySignal).
+    explicit TProgramWindows(platform::TEndSignals *endSignals = nullptr);
     // Ends, then the windows go.
     ~TProgramWindows();
     TProgramWindows(const TProgramWindows &) = delete;
@@ -36,6 +41,14 @@ public:
     // analysis windows played) are switched off, and the MIDI devices close.
     void End();
 
+    // The program ends as it does when the user closes the main window,
+    // asking nothing: the settings are saved, what sounds is switched off,
+    // and every event loop returns at once, a dialog's or a message box's
+    // that happens to be open, and any that a handler opens on its way out.
+    void EndBySignal();
+    // Whether the program has ended.
+    bool Ended() const { return FEnded; }
+
 private:
     // Made before the windows and gone after them.
     TQtTranslation FQtTranslation;
@@ -43,6 +56,7 @@ private:
     std::unique_ptr<TAboutBox> FAboutBox;
     std::unique_ptr<TFrmPattern> FPattern;
     std::unique_ptr<TFrmMidiSetup> FMidiSetup;
+    bool FEnded = false;
 };
 
 // Creates the program's windows in start-up order and runs the message loop

@@ -23,6 +23,9 @@ protected:
     QStringList inputs; // "caption|prompt|default" of each comment box
     std::optional<QString> inputAnswer;
     std::deque<QString> chosenFiles; // answers of the file dialogs, empty for a cancel
+    QStringList fileDialogs;         // "open" or "save", one for each file dialog shown
+    QStringList saveQuestions;       // the texts of the questions before unsaved changes go
+    ui::TSaveChoice saveAnswer = ui::TSaveChoice::Discard;
 
     void SetUp() override
     {
@@ -35,7 +38,12 @@ protected:
             inputs << caption + "|" + prompt + "|" + text;
             return inputAnswer;
         });
-        TPatternFileDialog::SetChooser([this](TPatternFileDialog::TKind) {
+        ui::SetSaveChangesPresenter([this](const QString &, const ui::TSaveQuestion &question) {
+            saveQuestions << question.Text;
+            return saveAnswer;
+        });
+        TPatternFileDialog::SetChooser([this](TPatternFileDialog::TKind kind) {
+            fileDialogs << (kind == TPatternFileDialog::Open ? "open" : "save");
             if (chosenFiles.empty())
                 return QString();
             const QString file = chosenFiles.front();
@@ -48,6 +56,7 @@ protected:
     {
         CloseEditor();
         ui::SetConfirmPresenter({});
+        ui::SetSaveChangesPresenter({});
         TFrmPattern::SetInputPresenter({});
         TPatternFileDialog::SetChooser({});
         TFrmPattern::SetClockForTest({});
@@ -75,6 +84,14 @@ protected:
         NewEditor();
         p->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+    }
+
+    // The editor active with the grid's focus, so that its shortcuts work.
+    void ActivateEditor()
+    {
+        p->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p));
+        p->Grille->setFocus();
     }
 
     QString File(const QString &name) const { return folder.filePath(name); }

@@ -216,11 +216,13 @@ TEST_F(PatternPlayback, TheEndMarkerStopsAfterItsOwnCellAndARestartPlaysItAgain)
 TEST_F(PatternPlayback, WithoutAPlaybackModeEachFilledCellStillSoundsOnceAsABlockChord)
 {
     Start(-1);
-    Put(1, 0, 1, 1);  // C
-    Put(3, 0, 3, 14); // Dm after an empty beat
+    // Only a file holds a root without a chord; the chords are entered into
+    // the pattern it opens as.
     Write(File("zero.hnv"), ui::WritePatternFile({QString(), 0, false, 5, 20, 120, {{4, 1, {8, 0, 0}}}}));
     ASSERT_TRUE(p->OpenFile(File("zero.hnv")));
     EXPECT_EQ(p->CellText(4, 0), "G");
+    Put(1, 0, 1, 1);  // C
+    Put(3, 0, 3, 14); // Dm after an empty beat
     EXPECT_TRUE(Sent().isEmpty()) << "entering chords plays nothing without a mode";
 
     ClickCell(1, 0);

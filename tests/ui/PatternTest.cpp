@@ -662,7 +662,8 @@ TEST_F(Pattern, OpeningShowsTheCommentAndRebuildsEveryTextFromTheNoteNames)
     p->BtnSaveClick();
     EXPECT_EQ(p->CellText(1, 0), QStringLiteral("DbΔ"));
 
-    // Reopened in solfège with sharps, on a grid that holds other cells.
+    // Reopened in solfège with sharps, over a grid that holds other cells,
+    // which the user lets go.
     CloseEditor();
     w.reset();
     Store("Notation", 0);
@@ -672,6 +673,7 @@ TEST_F(Pattern, OpeningShowsTheCommentAndRebuildsEveryTextFromTheNoteNames)
     messages.clear();
     chosenFiles = {File("a.hnv")};
     p->BtnOpenClick();
+    EXPECT_EQ(saveQuestions.size(), 1);
     EXPECT_EQ(messages, QStringList{QStringLiteral("Information: Été")});
     EXPECT_EQ(p->windowTitle(), "a.hnv");
     EXPECT_EQ(p->RowCount(), 25) << "the last measure of the file";
@@ -683,22 +685,21 @@ TEST_F(Pattern, OpeningShowsTheCommentAndRebuildsEveryTextFromTheNoteNames)
     EXPECT_EQ(p->Tempo->intValue(), 119);
     EXPECT_EQ(p->UpDown1->Position(), 119);
     EXPECT_EQ(p->Metronome->interval(), 60000 / 119);
-    EXPECT_EQ(p->CellText(4, 10), "Mi") << "a cell the file does not name";
+    EXPECT_EQ(p->CellText(4, 10), "") << "a cell the file does not name";
+    EXPECT_EQ(Data(4, 10), ui::TPatternCell{});
     EXPECT_EQ(p->HeaderValue(), 0);
     EXPECT_EQ(p->StatusText(), "Measure 1/1");
     EXPECT_EQ(p->Grille->currentColumn(), 1);
     EXPECT_EQ(p->Grille->currentRow(), 0);
 
     // Saved again, the file is the same byte for byte.
-    ClickCell(4, 10);
-    p->Clear1->trigger();
     inputAnswer = QStringLiteral("Été");
     chosenFiles = {File("b.hnv")};
     p->BtnSaveClick();
     EXPECT_EQ(Read(File("b.hnv")), Read(File("a.hnv")));
 }
 
-TEST_F(Pattern, AShortFileOpensAsTwentyRowsKeepingTheOldCellsItDoesNotName)
+TEST_F(Pattern, AShortFileOpensAsTwentyRowsHoldingOnlyItsOwnCells)
 {
     OpenEditor();
     for (int i = 0; i < 10; ++i)
@@ -712,7 +713,8 @@ TEST_F(Pattern, AShortFileOpensAsTwentyRowsKeepingTheOldCellsItDoesNotName)
     p->BtnOpenClick();
     EXPECT_TRUE(messages.isEmpty()) << "no comment, no message";
     EXPECT_EQ(p->RowCount(), 20);
-    EXPECT_EQ(p->CellText(2, 15), "Fm");
+    EXPECT_EQ(p->CellText(2, 15), "") << "the old pattern's cell is gone";
+    EXPECT_EQ(Data(2, 15), ui::TPatternCell{});
     EXPECT_EQ(p->CellText(4, 11), "C");
     EXPECT_EQ(p->CellText(1, 2), "C") << "a chord of 0 shows the root alone";
     EXPECT_EQ(p->HeaderValue(), 77);

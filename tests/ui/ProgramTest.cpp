@@ -7,6 +7,7 @@
 #include "FileSizeLimit.h"
 #include "MainWindowFixture.h"
 #include "MessageBoxWatch.h"
+#include "MidiLog.h"
 
 #include "midi/MidiOut.h"
 #include "midi/ThreadUnit.h"
@@ -83,17 +84,7 @@ protected:
     void Start() { program = std::make_unique<ui::TProgramWindows>(); }
 
     // The log's messages without their time stamps.
-    QStringList Logged() const
-    {
-        QFile file(log);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList messages;
-        for (const QByteArray &line : file.readAll().split('\n'))
-            if (const qsizetype blank = line.indexOf(' '); blank > 0)
-                messages << QString::fromLatin1(line.mid(blank + 1));
-        return messages;
-    }
+    QStringList Logged() const { return hntest::LoggedMidi(log); }
 
     bool WaitForLogged(int count) const
     {
