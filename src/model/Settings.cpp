@@ -119,7 +119,7 @@ void ChooseHelpFile()
 
 } // namespace
 
-void LoadSettings()
+void LoadSettings(const std::function<void()> &settingsRead)
 {
     platform::TRegistry registry;
     // The key's creation and the defaults written back reach the file together.
@@ -143,6 +143,13 @@ void LoadSettings()
     read.Boolean("RemindMe", RemindMe, RemindMeByDefault);
     KeepToTheControls();
     ChooseHelpFile();
+    // What the write-back may report is worded in what the settings chose.
+    try {
+        if (settingsRead)
+            settingsRead();
+    } catch (const platform::Exception &e) {
+        read.Failed(e);
+    }
     try {
         registry.EndUpdate();
     } catch (const platform::Exception &e) {
