@@ -26,11 +26,14 @@ constexpr int Programs = 128; // the General MIDI sound set
 // value, in load order.
 void LoadSettings(const std::function<void()> &settingsRead = {});
 
-// Writes the settings back in one replacement of the registry file. RemindMe
-// is the reminder's to write: it is written only when the stored value
-// cannot be read, and then with its default. A failure throws the write
-// error naming the first value (platform::Exception) and leaves the file as
-// it was.
+// Writes the settings back in one replacement of the registry file, read
+// afresh: only the values this run changed since it loaded or last saved
+// them, and those the file lacks or cannot give back, so that what another
+// copy of the program changed meanwhile in the same file stays. RemindMe is
+// the reminder's to write: it is written only when the stored value cannot
+// be read, and then with its default. A failure throws the write error
+// naming the first value (platform::Exception) and leaves the file as it
+// was.
 void SaveSettings();
 
 } // namespace model

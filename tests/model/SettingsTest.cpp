@@ -523,6 +523,87 @@ TEST_F(Settings, CommentsTypedIntoTheFileStayWhereTheyStood)
 }
 
 // ---------------------------------------------------------------------------
+// Two copies of the program on one settings file, each changing what it
+// changes and closed in turn: what the other copy saved meanwhile stays,
+// unless this run changed that value too.
+
+namespace {
+
+// Another copy of the program saves its change to the file meanwhile.
+void SavedByAnotherCopy(const QString &name, int value)
+{
+    platform::TRegistry other;
+    ASSERT_TRUE(other.OpenKey("Software\\Harmonova", false));
+    other.WriteInteger(name, value);
+}
+
+} // namespace
+
+TEST_F(Settings, AChangeAnotherCopySavedMeanwhileStaysThroughThisRunsSave)
+{
+    WriteRegistry(Header + everySetting.join('\n') + '\n');
+    LoadSettings();
+    SavedByAnotherCopy("Son", 5); // the other copy chose another instrument
+    Speed = 600;                  // this one a slower arpeggio
+    SaveSettings();
+    QList<QByteArray> both = everySetting;
+    both[7] = "\"Son\"=dword:00000005";
+    both[11] = "\"Speed\"=dword:00000258";
+    EXPECT_EQ(ReadRegistry(), Header + both.join('\n') + "\n\n") << "every other line as it was";
+    ResetSettings();
+    LoadSettings();
+    EXPECT_EQ(Son, 5);
+    EXPECT_EQ(Speed, 600);
+}
+
+TEST_F(Settings, AValueThisRunChangedIsSavedOverTheOtherCopysAndOneItPutBackIsNot)
+{
+    WriteRegistry(Header + everySetting.join('\n') + '\n');
+    LoadSettings();
+    SavedByAnotherCopy("Son", 5);
+    SavedByAnotherCopy("Speed", 800);
+    Son = 20;    // changed here too: the last to close decides
+    Speed = 600; // changed, then put back as it was read
+    Speed = 400;
+    SaveSettings();
+    ResetSettings();
+    LoadSettings();
+    EXPECT_EQ(Son, 20);
+    EXPECT_EQ(Speed, 800);
+}
+
+TEST_F(Settings, ASecondSaveInTheSameRunWritesOnlyWhatChangedSinceTheFirst)
+{
+    WriteRegistry(Header + everySetting.join('\n') + '\n');
+    LoadSettings();
+    Speed = 600;
+    SaveSettings(); // the set-up dialog closed
+    SavedByAnotherCopy("Speed", 800);
+    SavedByAnotherCopy("Detune", -5);
+    Detune = 7;
+    SaveSettings(); // the main window closed
+    ResetSettings();
+    LoadSettings();
+    EXPECT_EQ(Speed, 800);
+    EXPECT_EQ(Detune, 7);
+}
+
+TEST_F(Settings, AValueLostFromTheFileMeanwhileIsWrittenBackThoughThisRunLeftItAlone)
+{
+    WriteRegistry(Header + everySetting.join('\n') + '\n');
+    LoadSettings();
+    QList<QByteArray> edited = everySetting;
+    edited[13] = "\"OnTop\"=\"yes\""; // spoiled by hand
+    edited.removeAt(11);              // Speed, taken out by hand
+    WriteRegistry(Header + edited.join('\n') + '\n');
+    SaveSettings();
+    ResetSettings();
+    EXPECT_EQ(MessageOf(Load), "(nothing thrown)");
+    EXPECT_EQ(Speed, 400);
+    EXPECT_TRUE(OnTop);
+}
+
+// ---------------------------------------------------------------------------
 // A settings file its user write-protected, in a folder the user may write
 // to: neither the start nor the save puts a new file in its place.
 
