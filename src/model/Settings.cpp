@@ -4,9 +4,12 @@
 #include "platform/Exception.h"
 #include "platform/Registry.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
+#include <variant>
 
 namespace model {
 
@@ -24,20 +27,36 @@ void OpenSettings(platform::TRegistry &registry)
     registry.OpenKey(SettingsKey, true);
 }
 
-// Reads each value into its variable. A value that cannot be read gives the
-// variable its fallback and its message is kept, so the load goes on.
+using TValue = std::variant<bool, int, QString>;
+
+// What this run took for each value from the file it names: what it read,
+// or what it wrote or kept where there was nothing to read, and after each
+// save what it wrote. Names are in lower case, as the store ignores case.
+struct TTaken {
+    QString FileName;
+    QHash<QString, TValue> Values;
+};
+
+// Another copy of the program may share the file and change other values
+// meanwhile: a save writes only what this run changed, so that theirs stay.
+std::optional<TTaken> Taken;
+
+// Reads each value into its variable and notes what it took. A value that
+// cannot be read gives the variable its fallback and its message is kept, so
+// the load goes on.
 class SettingsReader {
 public:
-    explicit SettingsReader(platform::TRegistry &registry) : registry_(registry) {}
+    SettingsReader(platform::TRegistry &registry, TTaken &taken) : registry_(registry), taken_(taken) {}
 
     void Boolean(const QString &name, bool &variable, bool byDefault)
     {
         if (!registry_.ValueExists(name)) {
             variable = byDefault;
             registry_.WriteBool(name, byDefault);
-            return;
+        } else {
+            Take(variable, byDefault, [&] { return registry_.ReadBool(name); });
         }
-        Take(variable, byDefault, [&] { return registry_.ReadBool(name); });
+        Note(name, variable);
     }
 
     void Integer(const QString &name, int &variable, int byDefault)
@@ -45,6 +64,7 @@ public:
         variable = byDefault;
         if (registry_.ValueExists(name))
             Take(variable, byDefault, [&] { return registry_.ReadInteger(name); });
+        Note(name, variable);
     }
 
     void String(const QString &name, QString &variable, const QString &byDefault)
@@ -52,6 +72,7 @@ public:
         variable = byDefault;
         if (registry_.ValueExists(name))
             Take(variable, byDefault, [&] { return registry_.ReadString(name); });
+        Note(name, variable);
     }
 
     // A device that is not stored, or cannot be read, keeps what it held.
@@ -59,6 +80,7 @@ public:
     {
         if (registry_.ValueExists(name))
             Take(variable, QString(variable), [&] { return registry_.ReadString(name); });
+        Note(name, variable);
     }
 
     void Failed(const platform::Exception &e) { failures_ += e.Message(); }
@@ -75,8 +97,72 @@ private:
         }
     }
 
+    // As read, before it is brought within its control's range: a value the
+    // program changes so is written back like one the user changed.
+    void Note(const QString &name, const TValue &value) { taken_.Values.insert(name.toLower(), value); }
+
     platform::TRegistry &registry_;
+    TTaken &taken_;
     QStringList failures_;
+};
+
+// A stored value that can be read as the type its setting is saved with.
+bool Readable(const platform::TRegistry &registry, const QString &name, bool text)
+{
+    if (!registry.ValueExists(name))
+        return false;
+    try {
+        if (text)
+            registry.ReadString(name);
+        else
+            registry.ReadInteger(name);
+        return true;
+    } catch (const platform::Exception &) {
+        return false;
+    }
+}
+
+// Writes the values this run changed since it took them, and those the file
+// lacks or holds in a form that cannot be read, noting what it wrote.
+class SettingsWriter {
+public:
+    SettingsWriter(platform::TRegistry &registry, const TTaken *taken) : registry_(registry), taken_(taken) {}
+
+    void Boolean(const QString &name, bool value)
+    {
+        if (ToWrite(name, value, false))
+            registry_.WriteBool(name, value);
+    }
+
+    void Integer(const QString &name, int value)
+    {
+        if (ToWrite(name, value, false))
+            registry_.WriteInteger(name, value);
+    }
+
+    void String(const QString &name, const QString &value)
+    {
+        if (ToWrite(name, value, true))
+            registry_.WriteString(name, value);
+    }
+
+    // What the program holds now, for the next save to compare with.
+    TTaken Written() const { return {platform::RegistryFileName(), now_}; }
+
+private:
+    bool ToWrite(const QString &name, const TValue &value, bool text)
+    {
+        const QString key = name.toLower();
+        now_.insert(key, value);
+        if (!taken_ || !Readable(registry_, name, text))
+            return true;
+        const auto at = taken_->Values.constFind(key);
+        return at == taken_->Values.cend() || *at != value;
+    }
+
+    platform::TRegistry &registry_;
+    const TTaken *taken_;
+    QHash<QString, TValue> now_;
 };
 
 // Each number as its control shows it, which is what accepting the set-up
@@ -96,19 +182,6 @@ void KeepToTheControls()
     Speed = std::clamp(Speed, FirstSpeed, LastSpeed);
 }
 
-// A stored value that exists but cannot be read as a Boolean.
-bool Unreadable(const platform::TRegistry &registry, const QString &name)
-{
-    if (!registry.ValueExists(name))
-        return false;
-    try {
-        registry.ReadBool(name);
-        return false;
-    } catch (const platform::Exception &) {
-        return true;
-    }
-}
-
 void ChooseHelpFile()
 {
     if (Language == 1)
@@ -119,13 +192,14 @@ void ChooseHelpFile()
 
 } // namespace
 
-void LoadSettings()
+void LoadSettings(const std::function<void()> &settingsRead)
 {
     platform::TRegistry registry;
     // The key's creation and the defaults written back reach the file together.
     registry.BeginUpdate();
     OpenSettings(registry);
-    SettingsReader read(registry);
+    TTaken taken{platform::RegistryFileName(), {}};
+    SettingsReader read(registry, taken);
     read.Boolean("WindowCompact", WindowCompact, false);
     read.Boolean("AlterationsEnDiese", AlterationsEnDiese, false);
     read.Boolean("Notation", Notation, true);
@@ -141,8 +215,16 @@ void LoadSettings()
     read.String("Background", Background, QString());
     read.Boolean("OnTop", OnTop, false);
     read.Boolean("RemindMe", RemindMe, RemindMeByDefault);
+    Taken = std::move(taken);
     KeepToTheControls();
     ChooseHelpFile();
+    // What the write-back may report is worded in what the settings chose.
+    try {
+        if (settingsRead)
+            settingsRead();
+    } catch (const platform::Exception &e) {
+        read.Failed(e);
+    }
     try {
         registry.EndUpdate();
     } catch (const platform::Exception &e) {
@@ -157,25 +239,29 @@ void SaveSettings()
     platform::TRegistry registry;
     registry.BeginUpdate();
     OpenSettings(registry);
-    registry.WriteBool("WindowCompact", WindowCompact);
-    registry.WriteBool("AlterationsEnDiese", AlterationsEnDiese);
-    registry.WriteBool("AutoListen", AutoListen);
-    registry.WriteInteger("ListenType", ListenType);
-    registry.WriteInteger("Son", Son);
-    registry.WriteInteger("Detune", Detune);
-    registry.WriteString("MidiIfIn", MidiIFIn); // the same value as "MidiIFIn": names ignore case
-    registry.WriteString("MidiIFOut", MidiIFOut);
-    registry.WriteInteger("MidiChannel", MidiChannel);
-    registry.WriteInteger("Language", Language);
-    registry.WriteInteger("Speed", Speed);
-    registry.WriteBool("Notation", Notation);
-    registry.WriteString("Background", Background);
-    registry.WriteBool("OnTop", OnTop);
+    // What was taken from another file says nothing of this one.
+    const bool sameFile = Taken && Taken->FileName == platform::RegistryFileName();
+    SettingsWriter write(registry, sameFile ? &*Taken : nullptr);
+    write.Boolean("WindowCompact", WindowCompact);
+    write.Boolean("AlterationsEnDiese", AlterationsEnDiese);
+    write.Boolean("AutoListen", AutoListen);
+    write.Integer("ListenType", ListenType);
+    write.Integer("Son", Son);
+    write.Integer("Detune", Detune);
+    write.String("MidiIfIn", MidiIFIn); // the same value as "MidiIFIn": names ignore case
+    write.String("MidiIFOut", MidiIFOut);
+    write.Integer("MidiChannel", MidiChannel);
+    write.Integer("Language", Language);
+    write.Integer("Speed", Speed);
+    write.Boolean("Notation", Notation);
+    write.String("Background", Background);
+    write.Boolean("OnTop", OnTop);
     // Left as it is, it would be reported at every start.
-    if (Unreadable(registry, "RemindMe"))
+    if (registry.ValueExists("RemindMe") && !Readable(registry, "RemindMe", false))
         registry.WriteBool("RemindMe", RemindMeByDefault);
     registry.EndUpdate();
     registry.CloseKey();
+    Taken = write.Written();
 }
 
 } // namespace model

@@ -199,6 +199,19 @@ int FillAndClose(int fd, const void *bytes, std::size_t size, const struct stat 
     return 0;
 }
 
+// Whether the user may write to the file that is there. The rename that
+// puts the new file in its place looks only at the folder, so a file the
+// user has write-protected would be replaced all the same. The system is
+// asked as it would be asked for opening the file to write, with the
+// identity the process uses for files (not the real one access() takes), so
+// that access lists, a read-only mount and an immutable file count too. The
+// file itself is not opened: a pipe would wait for a reader, a device could
+// act on being opened, and whoever watches the file would see it written.
+int MayWrite(const std::string &target)
+{
+    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 // The rename reaches the disk with the folder.
 void SyncFolder(const std::string &folder)
 {
@@ -233,6 +246,10 @@ int SaveWholeFile(const char *fileName, const void *bytes, std::size_t size)
         return errno;
     if (replacing && S_ISDIR(old.st_mode))
         return EISDIR;
+    // A missing file is the folder's to allow, which making the new file asks.
+    if (replacing)
+        if (const int error = MayWrite(target))
+            return error;
 
     std::string temporary;
     const int fd = OpenBeside(target, temporary);

@@ -37,7 +37,10 @@ struct TFileSave {
 // which reaches the disk and is renamed onto the name only when every byte is
 // written. Whatever fails on the way (no space, a file-size limit, a quota, an
 // I/O error found by a write, the flush or the close), the old file is left
-// byte for byte and the new one is removed. A new file takes the permissions
+// byte for byte and the new one is removed. A file there that its user may
+// not write (write-protected, on a read-only mount, immutable) is refused
+// before anything is written, with the system's reason, and keeps its inode;
+// a missing one is the folder's to allow. A new file takes the permissions
 // the umask gives, a replaced one keeps its own. Every file the program
 // writes is saved through here.
 TFileSave SaveRegularFile(const QString &fileName, const QByteArray &bytes);

@@ -688,11 +688,12 @@ void TFormMain::FormCreate()
         const char *stage;
         std::function<void()> run;
     } steps[] = {
-        {"main window: settings", [] { model::LoadSettings(); }},
-        {"main window: settings taken",
+        {"main window: settings",
          [this] {
-             if (FSettingsLoaded)
-                 FSettingsLoaded();
+             model::LoadSettings([this] {
+                 if (FSettingsLoaded)
+                     FSettingsLoaded();
+             });
          }},
         {"main window: clef", [] { Clef = 1; }},
         {"main window: chord and scale tables",

@@ -45,8 +45,9 @@ class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
     // settingsLoaded, when given, runs as soon as the settings are read,
-    // before anything the window builds from them can report a failure: the
-    // program puts Qt's own texts in the configured language there.
+    // before anything that can report a failure in their language, the
+    // write-back of missing values included: the program puts Qt's own texts,
+    // and so the system's reasons, in the configured language there.
     explicit TFormMain(QWidget *parent = nullptr, std::function<void()> settingsLoaded = {});
     ~TFormMain() override;
     // The size of the panel under the keyboard, as the window is designed.

@@ -73,8 +73,9 @@ TProgramWindows::TProgramWindows(platform::TEndSignals *endSignals)
             QObject::connect(endSignals, &platform::TEndSignals::Noted, endSignals, [] { QCoreApplication::exit(0); });
     // Its creation reports its own failures and goes on: the window exists.
     // Qt's own texts take the program's language as soon as the settings are
-    // read, so that the picture reader's reason in a failure to read the
-    // background is in that language too.
+    // read, so that the system's reason in a failure to write back missing
+    // settings, and the picture reader's in a failure to read the background,
+    // are in that language too, as they are later on.
     FFormMain = std::make_unique<TFormMain>(nullptr, [this] { FQtTranslation.Apply(model::Language); });
     platform::MarkStart("main window made");
     // Hidden until "About..." shows it; a failure to read the system proxy

@@ -6,13 +6,17 @@
 #include "ModelPrinters.h"
 #include "common/FileReplacements.h"
 #include "common/FileSizeLimit.h"
+#include "common/PlainUser.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cerrno>
 
 using namespace model;
 
@@ -31,6 +35,12 @@ void WriteRegistry(const QByteArray &bytes)
     QFile file(platform::RegistryFileName());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// The load as the tests run it, with nothing to do once the values are read.
+void Load()
+{
+    LoadSettings();
 }
 
 QString MessageOf(void (*operation)())
@@ -206,7 +216,7 @@ TEST_P(StoredOutOfRange, IsBroughtToWhatItsControlOffersAndSavedSo)
 {
     const StoredValue &value = GetParam();
     WriteRegistry(Header + value.stored + '\n');
-    EXPECT_EQ(MessageOf(LoadSettings), "(nothing thrown)");
+    EXPECT_EQ(MessageOf(Load), "(nothing thrown)");
     const QStringList loaded = Snapshot();
     for (qsizetype i = 0; i < value.entries.size(); ++i)
         EXPECT_EQ(loaded[value.entries[i]], value.loaded[i]) << "entry " << value.entries[i];
@@ -314,7 +324,7 @@ TEST_P(BadSetting, TakesItsDefaultAndTheNextSaveKeepsEveryOtherValue)
     WriteRegistry(Header + stored.join('\n') + '\n');
     const QByteArray before = ReadRegistry();
 
-    EXPECT_EQ(MessageOf(LoadSettings), QString::fromUtf8(bad.message));
+    EXPECT_EQ(MessageOf(Load), QString::fromUtf8(bad.message));
 
     QStringList expected = everySettingLoaded;
     for (const Taken &taken : bad.taken)
@@ -324,7 +334,7 @@ TEST_P(BadSetting, TakesItsDefaultAndTheNextSaveKeepsEveryOtherValue)
 
     SaveSettings();
     EXPECT_EQ(ReadRegistry(), Header + saved.join('\n') + "\n\n");
-    EXPECT_EQ(MessageOf(LoadSettings), "(nothing thrown)") << "the next start has nothing to report";
+    EXPECT_EQ(MessageOf(Load), "(nothing thrown)") << "the next start has nothing to report";
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, BadSetting, testing::ValuesIn(badFiles));
@@ -368,13 +378,13 @@ TEST_P(UnusableRegistry, RunsWithTheDefaultsAndFailsAtTheFirstWriteNamingWindowC
     }
     qputenv("HARMONOVA_REGISTRY", QFile::encodeName(named));
 
-    for (auto operation : {LoadSettings, SaveSettings}) {
+    for (auto operation : {Load, SaveSettings}) {
         const QString message = MessageOf(operation);
         EXPECT_TRUE(message.startsWith("Echec à la définition des données pour 'WindowCompact'\n"))
             << message.toStdString();
         EXPECT_TRUE(message.contains(cause)) << message.toStdString();
         EXPECT_EQ(message.count("Echec"), 1) << message.toStdString();
-        if (operation == LoadSettings) {
+        if (operation == Load) {
             EXPECT_EQ(Snapshot(), (QStringList{"false", "false", "true", "false", "0", "", "", "0", "0", "1", "1",
                                                "ZADIVIZIRAZ.ARI", "150", "", "false", "true"}));
         }
@@ -411,8 +421,8 @@ const QByteArray Whole = Partial + "\"WindowCompact\"=dword:00000001\n\"Alterati
                                    "\"OnTop\"=dword:00000000\n\"RemindMe\"=dword:00000000\n";
 
 const FullDiskCase fullDiskCases[] = {
-    {"StartWithValuesToWriteBack", LoadSettings, Partial, "WindowCompact"},
-    {"StartWithNothingToWriteBack", LoadSettings, Whole, ""},
+    {"StartWithValuesToWriteBack", Load, Partial, "WindowCompact"},
+    {"StartWithNothingToWriteBack", Load, Whole, ""},
     {"Save", SaveSettings, Whole, "WindowCompact"},
     {"SaveOfAFileLackingValues", SaveSettings, Partial, "WindowCompact"},
 };
@@ -454,7 +464,7 @@ TEST_P(FullDisk, LeavesTheFileByteForByteWithOneMessage)
     EXPECT_EQ(ReadRegistry(), before);
     const QFileInfo file(platform::RegistryFileName());
     EXPECT_EQ(file.dir().entryList({file.fileName() + "*"}, QDir::Files | QDir::Hidden), QStringList{file.fileName()});
-    if (c.operation == LoadSettings) {
+    if (c.operation == Load) {
         EXPECT_EQ(Speed, 200);
         EXPECT_EQ(Language, 2);
         EXPECT_EQ(MidiIFOut, "Loopback Out");
@@ -510,4 +520,135 @@ TEST_F(Settings, CommentsTypedIntoTheFileStayWhereTheyStood)
                                  "\"Language\"=dword:00000002\n"))
         << saved.toStdString();
     EXPECT_TRUE(saved.endsWith("\n; that was all\n")) << saved.toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// Two copies of the program on one settings file, each changing what it
+// changes and closed in turn: what the other copy saved meanwhile stays,
+// unless this run changed that value too.
+
+namespace {
+
+// Another copy of the program saves its change to the file meanwhile.
+void SavedByAnotherCopy(const QString &name, int value)
+{
+    platform::TRegistry other;
+    ASSERT_TRUE(other.OpenKey("Software\\Harmonova", false));
+    other.WriteInteger(name, value);
+}
+
+} // namespace
+
+TEST_F(Settings, AChangeAnotherCopySavedMeanwhileStaysThroughThisRunsSave)
+{
+    WriteRegistry(Header + everySetting.join('\n') + '\n');
+    LoadSettings();
+    SavedByAnotherCopy("Son", 5); // the other copy chose another instrument
+    Speed = 600;                  // this one a slower arpeggio
+    SaveSettings();
+    QList<QByteArray> both = everySetting;
+    both[7] = "\"Son\"=dword:00000005";
+    both[11] = "\"Speed\"=dword:00000258";
+    EXPECT_EQ(ReadRegistry(), Header + both.join('\n') + "\n\n") << "every other line as it was";
+    ResetSettings();
+    LoadSettings();
+    EXPECT_EQ(Son, 5);
+    EXPECT_EQ(Speed, 600);
+}
+
+TEST_F(Settings, AValueThisRunChangedIsSavedOverTheOtherCopysAndOneItPutBackIsNot)
+{
+    WriteRegistry(Header + everySetting.join('\n') + '\n');
+    LoadSettings();
+    SavedByAnotherCopy("Son", 5);
+    SavedByAnotherCopy("Speed", 800);
+    Son = 20;    // changed here too: the last to close decides
+    Speed = 600; // changed, then put back as it was read
+    Speed = 400;
+    SaveSettings();
+    ResetSettings();
+    LoadSettings();
+    EXPECT_EQ(Son, 20);
+    EXPECT_EQ(Speed, 800);
+}
+
+TEST_F(Settings, ASecondSaveInTheSameRunWritesOnlyWhatChangedSinceTheFirst)
+{
+    WriteRegistry(Header + everySetting.join('\n') + '\n');
+    LoadSettings();
+    Speed = 600;
+    SaveSettings(); // the set-up dialog closed
+    SavedByAnotherCopy("Speed", 800);
+    SavedByAnotherCopy("Detune", -5);
+    Detune = 7;
+    SaveSettings(); // the main window closed
+    ResetSettings();
+    LoadSettings();
+    EXPECT_EQ(Speed, 800);
+    EXPECT_EQ(Detune, 7);
+}
+
+TEST_F(Settings, AValueLostFromTheFileMeanwhileIsWrittenBackThoughThisRunLeftItAlone)
+{
+    WriteRegistry(Header + everySetting.join('\n') + '\n');
+    LoadSettings();
+    QList<QByteArray> edited = everySetting;
+    edited[13] = "\"OnTop\"=\"yes\""; // spoiled by hand
+    edited.removeAt(11);              // Speed, taken out by hand
+    WriteRegistry(Header + edited.join('\n') + '\n');
+    SaveSettings();
+    ResetSettings();
+    EXPECT_EQ(MessageOf(Load), "(nothing thrown)");
+    EXPECT_EQ(Speed, 400);
+    EXPECT_TRUE(OnTop);
+}
+
+// ---------------------------------------------------------------------------
+// A settings file its user write-protected, in a folder the user may write
+// to: neither the start nor the save puts a new file in its place.
+
+TEST_F(Settings, AWriteProtectedFileIsRefusedAtStartAndAtTheSaveAndStaysTheSameFile)
+{
+    if (!hntest::TAsPlainUser::PermissionsBind())
+        GTEST_SKIP() << "root's permissions cannot be given up here";
+    QTemporaryDir folder(QDir::tempPath() + "/settings-protected-XXXXXX");
+    ASSERT_TRUE(hntest::GiveToPlainUser(folder.path()));
+    ASSERT_EQ(chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    const QString fileName = folder.filePath("registry.reg");
+    const QByteArray before = Header + "\"Speed\"=dword:000000c8\n\"Language\"=dword:00000002\n";
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(fileName).constData(), 0444), 0);
+    ASSERT_TRUE(hntest::GiveToPlainUser(fileName));
+    const QByteArray registry = qgetenv("HARMONOVA_REGISTRY");
+    qputenv("HARMONOVA_REGISTRY", QFile::encodeName(fileName));
+    struct stat old {};
+    ASSERT_EQ(stat(QFile::encodeName(fileName).constData(), &old), 0);
+
+    const QString refused = QStringLiteral("Echec à la définition des données pour 'WindowCompact'\nLe fichier de "
+                                           "registre « %1 » ne peut pas être enregistré : %2.")
+                                .arg(fileName, qt_error_string(EACCES));
+    QString atStart, atSave;
+    {
+        const hntest::TAsPlainUser plain;
+        atStart = MessageOf(Load);
+        Speed = 300;
+        atSave = MessageOf(SaveSettings);
+    }
+    qputenv("HARMONOVA_REGISTRY", registry);
+    EXPECT_EQ(atStart, refused);
+    EXPECT_EQ(atSave, refused);
+    EXPECT_EQ(Language, 2) << "what the file holds is still read";
+    struct stat now {};
+    ASSERT_EQ(stat(QFile::encodeName(fileName).constData(), &now), 0);
+    EXPECT_EQ(now.st_ino, old.st_ino) << "the same file";
+    EXPECT_EQ(now.st_mode, old.st_mode);
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"registry.reg"});
 }

@@ -1,7 +1,10 @@
 #include "platform/RegularFile.h"
 
+#include "PlainUser.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -358,6 +361,145 @@ TEST(FileSave, WhatCannotTakeAFilesPlaceIsLeftAsItWas)
 }
 
 // ---------------------------------------------------------------------------
+// What the user may not write is refused before anything is written, though
+// the folder would let a new file be renamed over it. The user is a plain
+// one, in a child process of its own, in a folder of the user's.
+
+namespace {
+
+struct ProtectedCase {
+    const char *what;
+    // Makes what is saved over in the folder; gives the name saved to.
+    std::function<QString(const QDir &)> make;
+    int error;               // 0: saved
+    bool byRootOnly = false; // needs a file of another user, which only root makes
+};
+
+QString Made(const QDir &dir, const QString &name, mode_t mode)
+{
+    WriteFile(dir.filePath(name), "old");
+    chmod(QFile::encodeName(dir.filePath(name)).constData(), mode);
+    hntest::GiveToPlainUser(dir.filePath(name));
+    return dir.filePath(name);
+}
+
+QString Fifo(const QDir &dir, mode_t mode)
+{
+    const QString name = dir.filePath("fifo");
+    mkfifo(QFile::encodeName(name).constData(), mode);
+    chmod(QFile::encodeName(name).constData(), mode);
+    hntest::GiveToPlainUser(name);
+    return name;
+}
+
+const ProtectedCase protectedCases[] = {
+    {"AWriteProtectedFile", [](const QDir &d) { return Made(d, "grid.hnv", 0444); }, EACCES},
+    {"ALinkToAWriteProtectedFile",
+     [](const QDir &d) {
+         d.mkdir("away");
+         hntest::GiveToPlainUser(d.filePath("away"));
+         Made(d, "away/grid.hnv", 0444);
+         const QString link = d.filePath("link.hnv");
+         symlink("away/grid.hnv", QFile::encodeName(link).constData());
+         hntest::GiveToPlainUser(link);
+         return link;
+     },
+     EACCES},
+    {"AnotherUsersFileInTheUsersFolder",
+     [](const QDir &d) {
+         WriteFile(d.filePath("root.reg"), "old");
+         chmod(QFile::encodeName(d.filePath("root.reg")).constData(), 0644);
+         return d.filePath("root.reg");
+     },
+     EACCES, true},
+    // Nobody reads it: a check that waited for a reader would never end.
+    {"AWriteProtectedPipe", [](const QDir &d) { return Fifo(d, 0444); }, EACCES},
+    {"AMissingFileInAWriteProtectedFolder",
+     [](const QDir &d) {
+         d.mkdir("locked");
+         hntest::GiveToPlainUser(d.filePath("locked"));
+         chmod(QFile::encodeName(d.filePath("locked")).constData(), 0555);
+         return d.filePath("locked/new.reg");
+     },
+     EACCES},
+    {"AWritableFile", [](const QDir &d) { return Made(d, "grid.hnv", 0644); }, 0},
+    {"AWritablePipeNobodyReads", [](const QDir &d) { return Fifo(d, 0644); }, 0},
+};
+
+struct TIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    mode_t Mode = 0;
+    bool operator==(const TIdentity &) const = default;
+};
+
+// Of the file a link leads to.
+TIdentity IdentityOf(const QString &fileName)
+{
+    struct stat info {};
+    if (stat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino, info.st_mode};
+}
+
+QStringList EntriesBelow(const QString &folder)
+{
+    QStringList names;
+    for (const QString &name : Entries(folder)) {
+        names << name;
+        if (QFileInfo(folder + '/' + name).isDir() && !QFileInfo(folder + '/' + name).isSymLink())
+            for (const QString &inner : EntriesBelow(folder + '/' + name))
+                names << name + '/' + inner;
+    }
+    return names;
+}
+
+// A pipe is never opened: that would wait for a writer.
+QByteArray BytesOf(const QString &fileName)
+{
+    return QFileInfo(fileName).isFile() ? ReadBack(fileName) : QByteArray("(no file)");
+}
+
+class ProtectedFile : public testing::TestWithParam<ProtectedCase> {};
+
+} // namespace
+
+TEST_P(ProtectedFile, ThatItsUserMayNotWriteIsRefusedAndKeepsItsBytesAndInode)
+{
+    const ProtectedCase &c = GetParam();
+    if (c.byRootOnly && geteuid() != 0)
+        GTEST_SKIP() << "only root can leave a file of another user in the user's folder";
+    QTemporaryDir scratch;
+    ASSERT_TRUE(hntest::GiveToPlainUser(scratch.path()));
+    ASSERT_EQ(chmod(QFile::encodeName(scratch.path()).constData(), 0755), 0);
+    const QString name = c.make(QDir(scratch.path()));
+    const QStringList before = EntriesBelow(scratch.path());
+    const TIdentity identity = IdentityOf(name);
+    const QByteArray bytes = BytesOf(name);
+
+    const std::string fileName = QFile::encodeName(name).toStdString();
+    const std::string said =
+        hntest::AsPlainUser([&] { return std::to_string(SaveWholeFile(fileName.c_str(), "new", 3)); });
+    ASSERT_EQ(said, std::to_string(c.error)) << "errno " << said;
+
+    if (c.error) {
+        EXPECT_EQ(IdentityOf(name), identity) << "the same file, with its permissions";
+        EXPECT_EQ(BytesOf(name), bytes);
+        EXPECT_EQ(EntriesBelow(scratch.path()), before) << "nothing made beside it";
+    } else {
+        EXPECT_EQ(BytesOf(name), "new");
+        EXPECT_EQ(IdentityOf(name).Mode & 07777, identity.Mode & 07777);
+        EXPECT_TRUE(QFileInfo(name).isFile());
+        EXPECT_EQ(EntriesBelow(scratch.path()).size(), before.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ProtectedFile, testing::ValuesIn(protectedCases),
+                         [](const testing::TestParamInfo<ProtectedCase> &info) {
+                             return std::string(info.param.what);
+                         });
+
+// ---------------------------------------------------------------------------
 // Real limits, met in a child process of its own: the limit, the signal or
 // the file system made there go with it. The child only calls the system.
 
@@ -414,33 +556,6 @@ std::string SaveThatDoesNotFit(const std::string &folder, const std::string &old
     return {};
 }
 
-// What the child reports on its pipe; "" when all went as it should. A child
-// ended by a signal says so.
-std::string InChild(const std::function<std::string()> &body)
-{
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return "no pipe";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        const std::string said = body();
-        [[maybe_unused]] const ssize_t written = write(pipeFds[1], said.data(), said.size());
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<std::size_t>(got));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFSIGNALED(status))
-        return "the child was ended by signal " + std::to_string(WTERMSIG(status)) + " " + strsignal(WTERMSIG(status));
-    return said;
-}
-
 } // namespace
 
 // The signal a file-size limit sends is at its default, which ends the
@@ -452,7 +567,7 @@ TEST(FileSave, UnderAFileSizeLimitFailsWithFileTooLargeAndTheOldFileStays)
     const std::string old = Contents('o', 196).toStdString();
     const std::string bigger = Contents('n', 7000).toStdString();
     ASSERT_TRUE(WriteWhole(folder + "/registry.reg", old));
-    const std::string said = InChild([&]() -> std::string {
+    const std::string said = hntest::InChild([&]() -> std::string {
         signal(SIGXFSZ, SIG_DFL);
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
@@ -475,7 +590,7 @@ TEST(FileSave, OnAFullFileSystemFailsWithNoSpaceAndTheOldFileStays)
     const std::string bigger = Contents('n', 7100).toStdString();
     const uid_t uid = getuid();
     const gid_t gid = getgid();
-    const std::string said = InChild([&]() -> std::string {
+    const std::string said = hntest::InChild([&]() -> std::string {
         // A user namespace of its own lets any user mount a file system there.
         if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
             return std::string("skip: no namespace of its own: ") + std::strerror(errno);

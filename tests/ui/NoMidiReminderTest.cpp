@@ -1,3 +1,5 @@
+#include "PlainUser.h"
+
 #include "model/Declare.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Registry.h"
@@ -13,7 +15,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -217,39 +219,7 @@ TEST_F(Reminder, EscapeClosesItLikeTheCloseBox)
 
 namespace {
 
-// Root reads and writes whatever the permissions say. While this lives, the
-// files this thread touches are looked at as a plain user sees them
-// ("nobody"), so that a file or folder the user may not use is refused.
-class TAsPlainUser {
-public:
-    TAsPlainUser()
-    {
-        if (geteuid() != 0)
-            return;
-        setfsuid(Nobody);
-        FChanged = true;
-    }
-    ~TAsPlainUser()
-    {
-        if (FChanged)
-            setfsuid(0);
-    }
-    TAsPlainUser(const TAsPlainUser &) = delete;
-    TAsPlainUser &operator=(const TAsPlainUser &) = delete;
-
-    // False where root's permissions could not be given up.
-    static bool PermissionsBind()
-    {
-        if (geteuid() != 0)
-            return true;
-        const TAsPlainUser plain;
-        return setfsuid(uid_t(-1)) == Nobody;
-    }
-
-private:
-    static constexpr uid_t Nobody = 65534;
-    bool FChanged = false;
-};
+using hntest::TAsPlainUser;
 
 const QByteArray ReadableStore =
     "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Harmonova]\r\n"
@@ -296,6 +266,16 @@ const UnusableStore unusableStores[] = {
      }},
     {"AnUnreadableFile", true,
      [](const QString &folder) { return WriteFile(folder + "/registry.reg", ReadableStore, {}); }},
+    // In a folder of the user's, where a new file could be renamed over it.
+    {"AWriteProtectedFile", true,
+     [](const QString &folder) {
+         QDir(folder).mkdir("mine");
+         hntest::GiveToPlainUser(folder + "/mine");
+         const QString file = WriteFile(folder + "/mine/registry.reg", ReadableStore,
+                                        QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+         hntest::GiveToPlainUser(file);
+         return file;
+     }},
     {"AReadOnlyFolder", true,
      [](const QString &folder) {
          QDir(folder).mkdir("locked");
@@ -311,6 +291,13 @@ QByteArray Contents(const QString &name)
 {
     QFile file(name);
     return QFileInfo(name).isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+}
+
+// The file's inode, 0 for none: a file put in its place has another.
+ino_t InodeOf(const QString &name)
+{
+    struct stat info {};
+    return stat(QFile::encodeName(name).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 class ReminderUnusableStore : public Reminder, public testing::WithParamInterface<UnusableStore> {
@@ -356,6 +343,7 @@ TEST_P(ReminderUnusableStore, ClosesAtOnceSaysOnceThatTheChoiceIsNotStoredAndKee
     const QString name = store.make(folder.path());
     qputenv("HARMONOVA_REGISTRY", QFile::encodeName(name));
     const QByteArray before = Contents(name);
+    const ino_t inode = InodeOf(name);
 
     TFrmNoMidi reminder;
     bool shownWhenTold = false;
@@ -375,6 +363,7 @@ TEST_P(ReminderUnusableStore, ClosesAtOnceSaysOnceThatTheChoiceIsNotStoredAndKee
         << messages_[0].toStdString();
     EXPECT_FALSE(model::RemindMe) << "the choice holds for the rest of the run";
     EXPECT_EQ(Contents(name), before) << "the store is left as it was";
+    EXPECT_EQ(InodeOf(name), inode) << "the same file";
 
     // Shown again, it still shows the choice; closing it again, this time
     // with Escape, closes it without saying the same thing twice.

@@ -5,6 +5,7 @@
 #include "FileSizeLimit.h"
 #include "MessageBoxWatch.h"
 #include "PatternFixture.h"
+#include "PlainUser.h"
 
 #include "model/ChordTable.h"
 #include "platform/RegularFile.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
 #include <thread>
 
 #include <fcntl.h>
@@ -953,6 +955,43 @@ TEST_F(Pattern, AFailedSaveLeavesTheOldFileWholeAndSaysWhy)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.hnv"})
         << "no file left behind";
     EXPECT_EQ(p->windowTitle(), "keep.hnv") << "still the file last saved";
+}
+
+// The user's own pattern, write-protected, in a folder of the user's: saving
+// over it, once the file dialog's question to replace it is answered yes,
+// is refused as the file itself refuses it, and the file stays as it was.
+TEST_F(Pattern, SavingOverAWriteProtectedPatternIsRefusedAndLeavesItAsItWas)
+{
+    if (!hntest::TAsPlainUser::PermissionsBind())
+        GTEST_SKIP() << "root's permissions cannot be given up here";
+    OpenEditor();
+    ASSERT_TRUE(hntest::GiveToPlainUser(folder.path()));
+    EnterChord(1, 0, 1, 1);
+    ASSERT_TRUE(p->SaveToFile(File("kept.hnv")));
+    const QByteArray old = Read(File("kept.hnv"));
+    ASSERT_TRUE(QFile::setPermissions(File("kept.hnv"),
+                                      QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(hntest::GiveToPlainUser(File("kept.hnv")));
+    struct stat before {};
+    ASSERT_EQ(stat(QFile::encodeName(File("kept.hnv")).constData(), &before), 0);
+
+    EnterChord(2, 0, 1, 1);
+    messages.clear();
+    inputAnswer = QStringLiteral("Second take");
+    chosenFiles = {File("kept.hnv")};
+    {
+        const hntest::TAsPlainUser plain;
+        p->BtnSaveClick();
+    }
+    EXPECT_EQ(messages, QStringList{"Erreur: Cannot save \"" + QDir::toNativeSeparators(File("kept.hnv")) +
+                                    "\": " + qt_error_string(EACCES)});
+    struct stat after {};
+    ASSERT_EQ(stat(QFile::encodeName(File("kept.hnv")).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(Read(File("kept.hnv")), old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.hnv"});
+    EXPECT_EQ(p->windowTitle(), "kept.hnv") << "still the file last saved";
 }
 
 // Some disks report a lost write only when the file is flushed or closed.

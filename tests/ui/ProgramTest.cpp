@@ -12,6 +12,7 @@
 #include "midi/MidiOut.h"
 #include "midi/ThreadUnit.h"
 #include "platform/MidiApi.h"
+#include "platform/RegularFile.h"
 #include "ui/MessageDlg.h"
 #include "ui/Midi_Setup.h"
 #include "ui/Pattern.h"
@@ -35,6 +36,7 @@
 #include <QToolButton>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -562,6 +564,46 @@ TEST_F(Program, OnAFullDiskEverySaveOfTheSettingsSaysItFailedOnceAndTheFileStays
     EXPECT_EQ(QFileInfo(fileName).dir().entryList({QFileInfo(fileName).fileName() + "*"}, QDir::Files | QDir::Hidden),
               QStringList{QFileInfo(fileName).fileName()});
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+namespace {
+
+// A disk with no room left for anything: every write of a save fails while
+// this lives.
+class TFullDisk {
+public:
+    TFullDisk()
+    {
+        platform::SaveCalls().Write = [](int, const void *, std::size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+    }
+    ~TFullDisk() { platform::SaveCalls() = platform::SystemSaveCalls(); }
+    TFullDisk(const TFullDisk &) = delete;
+    TFullDisk &operator=(const TFullDisk &) = delete;
+};
+
+} // namespace
+
+// The same failure says the system's reason in the program's language when
+// the start writes back the missing settings as when the end saves them.
+TEST_F(Program, ASaveThatFailsSaysTheSystemsReasonInTheProgramsLanguageAtStartAsAtTheEnd)
+{
+    Store("Language", 2);
+    {
+        const TFullDisk full;
+        Start();
+        program->FormMain().show();
+        program->FormMain().close();
+    }
+    // Qt's catalogue, installed with the program's packages, says it in French.
+    const QString reason = qt_error_string(ENOSPC);
+    EXPECT_NE(reason, QLatin1String("No space left on device"));
+    const QString failed = QStringLiteral("Echec à la définition des données pour 'WindowCompact'\nLe fichier de "
+                                          "registre « %1 » ne peut pas être enregistré : %2.")
+                               .arg(platform::RegistryFileName(), reason);
+    EXPECT_EQ(errors, QStringList({failed, failed})) << errors.join("\n---\n").toStdString();
 }
 
 TEST_F(Program, QtsOwnDialogsSpeakTheLanguageOfTheProgramAndFollowItsChange)
