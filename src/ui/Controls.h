@@ -146,7 +146,9 @@ protected:
     // The selected line is always the one whose click ran last: the line
     // moves only when the left button is let go over a line, which is then
     // a click there, wherever the button went down. Other buttons, and
-    // dragging with a button held, move nothing.
+    // dragging with a button held, move nothing. A double click is one
+    // click: its second half clicks only a line other than the one its first
+    // half chose.
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -159,6 +161,7 @@ protected:
 private:
     int FItemHeight = 16;
     bool FLeftPressed = false;
+    bool FSecondPress = false; // the left button went down as a double click's second press
 };
 
 // A list of pictures of one size, cut from a strip laid out side by side.
