@@ -465,5 +465,5 @@ int TPanelStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWi
 {
     if (hint == SH_ComboBox_Popup)
         return 0;
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
+    return TDesktopStyle::styleHint(hint, option, widget, returnData);
 }

@@ -3,6 +3,7 @@
 // Small stock controls the windows are built from: a painted panel, plain and
 // stretched pictures, the owner-drawn list, and hints shown as balloons.
 #include "platform/EarlyWork.h"
+#include "platform/MenuBarKeys.h"
 
 #include <QFont>
 #include <QGroupBox>
@@ -191,8 +192,9 @@ bool IsFirstKeyReceiver(const QWidget *window, const QObject *receiver);
 // plugin installed, which costs more than the rest of the window together.
 // A combo box drops down a list of at most its maxVisibleItems lines that
 // scrolls, where some styles open a menu of every line, taller than the
-// screen for the sixty chord types.
-class TPanelStyle : public QProxyStyle {
+// screen for the sixty chord types. A menu bar that the keyboard has taken
+// shows the title it is on highlighted.
+class TPanelStyle : public platform::TDesktopStyle {
 public:
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;
