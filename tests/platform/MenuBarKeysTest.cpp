@@ -270,7 +270,7 @@ TEST_P(MenuBarEntry, WhileTheBarHasTheKeysNoControlNorShortcutNorTheWindowHearsT
     Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(w->Edit->text().isEmpty());
     EXPECT_EQ(saved, 0);
-    EXPECT_EQ(watcher.Keys, QList<int>());
+    EXPECT_TRUE(watcher.Keys.isEmpty()) << watcher.Keys.size() << " keys reached the window";
     EXPECT_EQ(OpenMenu(), nullptr);
 
     // Once the bar has let go, they are the window's again.
