@@ -1,5 +1,6 @@
 #include "skin/RuzOzodOvez.h"
 
+#include "platform/MenuBarKeys.h"
 #include "skin/RadEzarArov.h"
 #include "skin/SkinControl.h"
 #include "skin/SkinControls.h"
@@ -701,6 +702,14 @@ bool TRuzOzodOvez::FrameWndProc(QEvent *event)
     const int type = int(event->type());
     if (type == SkinMsgQuery) {
         static_cast<TSkinMessage *>(event)->Result = 1;
+        Handled = 1;
+        return true;
+    }
+    if (type == platform::TMenuBarKeyEvent::EventType()) {
+        // F10 or a lone Alt reach the bar the skin draws in the frame.
+        if (!MenuBar || !MenuBar->KeyboardAccess())
+            return false;
+        event->accept();
         Handled = 1;
         return true;
     }

@@ -580,6 +580,7 @@ void TWinSkinMenu::SelectButton(TMenuBtn *button)
 
 void TWinSkinMenu::EndBarLoop()
 {
+    FKeysOnly = false;
     if (FSelectedIndex < 0)
         return;
     TMenuBtn *button = ButtonAt(FSelectedIndex);
@@ -608,16 +609,31 @@ bool TWinSkinMenu::BarLoopEvent(QObject *watched, QEvent *event)
         switch (key) {
         case Qt::Key_Left:
         case Qt::Key_Right:
-            MoveTo(NextButton(key == Qt::Key_Right));
+            // Taken from the keyboard, the bar only moves its selection, as
+            // long as no menu of it was open.
+            if (FKeysOnly)
+                SelectButton(NextShownButton(key == Qt::Key_Right));
+            else
+                MoveTo(NextButton(key == Qt::Key_Right));
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            if (selected && selected->SubMenu)
+                OpenButton(selected);
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (selected && selected->SubMenu) {
+                OpenButton(selected);
+                break;
+            }
             EndBarLoop();
             if (selected && selected->Enabled)
                 RunCommand(selected);
             break;
         case Qt::Key_Escape:
         case Qt::Key_Alt:
+        case Qt::Key_F10:
             EndBarLoop();
             break;
         default:
@@ -681,6 +697,32 @@ TMenuBtn *TWinSkinMenu::FindAccelButton(QChar c) const
     for (TMenuBtn *button : Buttons)
         if (button->Enabled && button->Visible && AcceleratorOf(button->Caption).toUpper() == wanted)
             return button;
+    return nullptr;
+}
+
+bool TWinSkinMenu::KeyboardAccess()
+{
+    if (FSelectedIndex >= 0) {
+        EndBarLoop();
+        return true;
+    }
+    for (TMenuBtn *button : std::as_const(Buttons))
+        if (button->Visible && !button->Caption.isEmpty()) {
+            SelectButton(button);
+            FKeysOnly = true;
+            return true;
+        }
+    return false;
+}
+
+TMenuBtn *TWinSkinMenu::NextShownButton(bool forward) const
+{
+    const int n = int(Buttons.size());
+    for (int step = 1; step <= n; ++step) {
+        TMenuBtn *button = Buttons[((FSelectedIndex + (forward ? step : -step)) % n + n) % n];
+        if (button->Visible && !button->Caption.isEmpty())
+            return button;
+    }
     return nullptr;
 }
 

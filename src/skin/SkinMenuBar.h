@@ -120,10 +120,17 @@ public:
     // the loop.
     void MoveTo(TMenuBtn *button);
     TMenuBtn *FindAccelButton(QChar c) const;
+    // F10 or Alt pressed and let go alone: the bar takes the keys with its
+    // first button selected, or lets them go when it had them. Left and
+    // Right then move the selection, Down, Up and Return open the selected
+    // button's menu, Escape lets go. False without a button.
+    bool KeyboardAccess();
     // Alt with a letter: opens the button whose accelerator it is.
     bool DialogChar(QChar c);
     void EndMenuLoop();
     TMenuBtn *NextButton(bool forward) const;
+    // The next button along the bar that is shown, from the selected one.
+    TMenuBtn *NextShownButton(bool forward) const;
 
     QList<TMenuBtn *> Buttons;
     QPointer<QMenuBar> Menu;
@@ -174,6 +181,7 @@ private:
     int FOpenIndex = -1;
     int FSelectedIndex = -1;
     int FSelectPending = -1; // selected once the open menu has closed
+    bool FKeysOnly = false;  // the selection came from the keyboard, with no menu opened since
     QPointer<QAction> FSelectedItem;
     bool FSwitching = false;
     bool FFirstMessage = false;

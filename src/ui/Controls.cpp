@@ -325,15 +325,20 @@ TOwnerDrawList::TOwnerDrawList(QWidget *parent) : QListWidget(parent)
 
 void TOwnerDrawList::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         FLeftPressed = true;
+        FSecondPress = false;
+    }
     event->accept();
 }
 
 void TOwnerDrawList::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The second press of a double click: the next release is a click too.
+    // The second press of a double click. Its first click has chosen the
+    // line and run; a second click there would run it again, which on the
+    // main window's lists plays the chord a second time.
     mousePressEvent(event);
+    FSecondPress = event->button() == Qt::LeftButton;
 }
 
 void TOwnerDrawList::mouseMoveEvent(QMouseEvent *event)
@@ -353,7 +358,7 @@ void TOwnerDrawList::mouseReleaseEvent(QMouseEvent *event)
         return;
     FLeftPressed = false;
     const QModelIndex line = indexAt(event->position().toPoint());
-    if (!line.isValid())
+    if (!line.isValid() || (std::exchange(FSecondPress, false) && line.row() == ItemIndex()))
         return;
     setCurrentRow(line.row());
     emit OnClick();
@@ -460,5 +465,5 @@ int TPanelStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWi
 {
     if (hint == SH_ComboBox_Popup)
         return 0;
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
+    return TDesktopStyle::styleHint(hint, option, widget, returnData);
 }

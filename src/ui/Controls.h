@@ -3,6 +3,7 @@
 // Small stock controls the windows are built from: a painted panel, plain and
 // stretched pictures, the owner-drawn list, and hints shown as balloons.
 #include "platform/EarlyWork.h"
+#include "platform/MenuBarKeys.h"
 
 #include <QFont>
 #include <QGroupBox>
@@ -146,7 +147,9 @@ protected:
     // The selected line is always the one whose click ran last: the line
     // moves only when the left button is let go over a line, which is then
     // a click there, wherever the button went down. Other buttons, and
-    // dragging with a button held, move nothing.
+    // dragging with a button held, move nothing. A double click is one
+    // click: its second half clicks only a line other than the one its first
+    // half chose.
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -159,6 +162,7 @@ protected:
 private:
     int FItemHeight = 16;
     bool FLeftPressed = false;
+    bool FSecondPress = false; // the left button went down as a double click's second press
 };
 
 // A list of pictures of one size, cut from a strip laid out side by side.
@@ -188,8 +192,9 @@ bool IsFirstKeyReceiver(const QWidget *window, const QObject *receiver);
 // plugin installed, which costs more than the rest of the window together.
 // A combo box drops down a list of at most its maxVisibleItems lines that
 // scrolls, where some styles open a menu of every line, taller than the
-// screen for the sixty chord types.
-class TPanelStyle : public QProxyStyle {
+// screen for the sixty chord types. A menu bar that the keyboard has taken
+// shows the title it is on highlighted.
+class TPanelStyle : public platform::TDesktopStyle {
 public:
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MenuBarKeys.h"
 #include "ui/QtTranslation.h"
 
 #include <functional>
@@ -52,6 +53,9 @@ public:
 private:
     // Made before the windows and gone after them.
     TQtTranslation FQtTranslation;
+    // F10 and a lone Alt reach the windows' menu bars, Shift+F10 and the
+    // Menu key the focused control's context menu.
+    platform::TMenuBarKeys FMenuBarKeys;
     std::unique_ptr<TFormMain> FFormMain;
     std::unique_ptr<TAboutBox> FAboutBox;
     std::unique_ptr<TFrmPattern> FPattern;

@@ -1,10 +1,12 @@
 // The skinned menu bar: its buttons from the window's menu bar, their
-// layout and pictures, clicks, Alt with a letter, and moving along the bar
-// with the keys and the mouse while one of its menus is open.
+// layout and pictures, clicks, Alt with a letter, F10 and a lone Alt, and
+// moving along the bar with the keys and the mouse while one of its menus is
+// open.
 #include "skin/SkinMenuBar.h"
 
 #include "MenuScript.h"
 #include "SkinMenus.h"
+#include "platform/MenuBarKeys.h"
 #include "skin/SkinActionUpdate.h"
 #include "skin/SkinManage.h"
 
@@ -310,6 +312,101 @@ TEST_F(MenuBar, AltWithTheAcceleratorOpensItsMenu)
     // A letter that is nobody's accelerator opens nothing.
     EXPECT_FALSE(bar->DialogChar(u'Z'));
 }
+
+// F10 and a lone Alt, typed through the window system with the desktop's
+// keyboard access to menus installed, reach the bar the skin draws.
+class SkinnedBarKeys : public MenuBar, public testing::WithParamInterface<bool> {
+protected:
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QTest::keyClick(form->windowHandle(), key, modifiers);
+    }
+    void Enter() const
+    {
+        if (!GetParam()) {
+            Key(Qt::Key_F10);
+            return;
+        }
+        QTest::keyPress(form->windowHandle(), Qt::Key_Alt);
+        QTest::keyRelease(form->windowHandle(), Qt::Key_Alt);
+    }
+    QString Selected() const
+    {
+        for (const TMenuBtn *b : bar->Buttons)
+            if (b->State == TNCObject::StatePressed)
+                return b->Caption;
+        return QString();
+    }
+    bool AtRest() const
+    {
+        return Selected().isEmpty() && skinner->InMenuLoop == 0 && bar->OpenIndex() < 0 &&
+               !QApplication::activePopupWidget();
+    }
+    void ExpectMenu(const QString &name, QAction *selected, const std::function<void()> &open)
+    {
+        QAction *seen = nullptr;
+        MenuScript script({{name, [&](QMenu *menu) {
+                                seen = menu->activeAction();
+                                QTest::keyClick(menu, Qt::Key_Escape);
+                            }}});
+        open();
+        EXPECT_TRUE(WaitFor([&] { return script.Done(); }));
+        EXPECT_EQ(script.seen, QStringList{name});
+        EXPECT_EQ(seen, selected) << "its first item selected";
+        EXPECT_TRUE(WaitFor([&] { return AtRest(); }));
+        ASSERT_TRUE(ShowActive(form.get()));
+    }
+
+    platform::TMenuBarKeys keys;
+};
+
+TEST_P(SkinnedBarKeys, SelectTheFirstButtonTheArrowsMoveAndOpenEscapeLeaves)
+{
+    SkinIt();
+    Enter();
+    EXPECT_EQ(Selected(), "&Tools...");
+    EXPECT_EQ(skinner->InMenuLoop, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "only selected";
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Selected(), "&Edit");
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Selected(), "?");
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Selected(), "&Tools...") << "round the bar";
+    Key(Qt::Key_Left);
+    EXPECT_EQ(Selected(), "?");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // Letters are the bar's meanwhile: none opens a menu by its accelerator.
+    Key(Qt::Key_T);
+    EXPECT_EQ(Selected(), "?");
+    ExpectMenu("WhatPopup", form->What->actions().value(0), [&] { Key(Qt::Key_Down); });
+
+    ExpectMenu("ToolsPopup", form->Analysis, [&] {
+        Enter();
+        Key(Qt::Key_Return);
+    });
+
+    for (const Qt::Key leave : {Qt::Key_Escape, Qt::Key_F10}) {
+        Enter();
+        ASSERT_EQ(Selected(), "&Tools...");
+        Key(leave);
+        EXPECT_TRUE(AtRest()) << leave;
+    }
+    Enter();
+    Enter();
+    EXPECT_TRUE(AtRest()) << "again lets go";
+
+    // Alt held with a letter still opens its menu.
+    ExpectMenu("EditPopup", form->Edit->actions().value(0), [&] {
+        QTest::keyPress(form->windowHandle(), Qt::Key_Alt);
+        Key(Qt::Key_E, Qt::AltModifier);
+        QTest::keyRelease(form->windowHandle(), Qt::Key_Alt);
+    });
+    EXPECT_TRUE(AtRest());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SkinnedBarKeys, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "LoneAlt" : "F10"; });
 
 TEST_F(MenuBar, ATopItemWithoutChildrenStillTriggersAndOpensNothing)
 {

@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -373,7 +374,7 @@ TEST_F(MainWindowEvents, ClickingTheListsChoosesRootAndChord)
 
 // What a hand does on a list: each gesture with the line the highlight must
 // end on and the number of clicks that must run.
-enum class TGesture { LeftClick, RightClick, MiddleClick, DragToLine, DragOutOfTheList, DoubleClick };
+enum class TGesture { LeftClick, RightClick, MiddleClick, DragToLine, DragOutOfTheList, DoubleClick, TwoQuickClicks };
 
 struct ListGesture {
     const char *name;
@@ -412,12 +413,17 @@ protected:
             QTest::mouseClick(viewport, Qt::MiddleButton, {}, target);
             break;
         case TGesture::DoubleClick:
-            // As the window system delivers it: the second press comes as a double click.
-            for (const QEvent::Type press : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
-                Mouse(viewport, press, Qt::LeftButton, Qt::LeftButton, target);
-                Mouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, target);
+        case TGesture::TwoQuickClicks: {
+            // As the window system delivers it: the second press comes as a
+            // double click, wherever it lands.
+            const QPoint first = gesture == TGesture::DoubleClick ? target : start;
+            for (const auto &[press, at] :
+                 {std::pair{QEvent::MouseButtonPress, first}, std::pair{QEvent::MouseButtonDblClick, target}}) {
+                Mouse(viewport, press, Qt::LeftButton, Qt::LeftButton, at);
+                Mouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
             }
             break;
+        }
         case TGesture::DragToLine:
         case TGesture::DragOutOfTheList: {
             const QPoint end = gesture == TGesture::DragToLine ? target : QPoint(viewport->width() + 30, target.y());
@@ -483,7 +489,8 @@ INSTANTIATE_TEST_SUITE_P(MainWindowEvents, ListGestures,
                                          ListGesture{"MiddleClick", TGesture::MiddleClick, false, 0},
                                          ListGesture{"DragToLine", TGesture::DragToLine, true, 1},
                                          ListGesture{"DragOutOfTheList", TGesture::DragOutOfTheList, false, 0},
-                                         ListGesture{"DoubleClick", TGesture::DoubleClick, true, 2}),
+                                         ListGesture{"DoubleClick", TGesture::DoubleClick, true, 1},
+                                         ListGesture{"TwoQuickClicks", TGesture::TwoQuickClicks, true, 2}),
                          [](const testing::TestParamInfo<ListGesture> &info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowEvents, AStaleLineNeverFeedsTheNextClick)

@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <array>
 #include <cerrno>
@@ -761,5 +762,117 @@ TEST_F(Program, PlaybackModesOfTheMainWindowReachTheOutput)
     program->FormMain().StartPlayback(true, QString());
     EXPECT_EQ(LiveMidiThreads(), 0);
 }
+
+// ---------------------------------------------------------------------------
+// A double click on a list
+
+struct DoubleClickCase {
+    const char *name;
+    TOwnerDrawList *TFormMain::*list;
+    int listenType;
+    int line, next; // the line double-clicked, then the line clicked
+};
+
+[[maybe_unused]] void PrintTo(const DoubleClickCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgramDoubleClicks : public Program, public testing::WithParamInterface<DoubleClickCase> {
+protected:
+    // A double click as a hand makes it, through the window system: the
+    // second press comes 80 ms after the first, once the first click has
+    // been heard, and the window system makes it a double click.
+    static void DoubleClickByHand(QWindow *window, QPoint at, const std::function<void()> &meanwhile)
+    {
+        int &clock = QTest::lastMouseTimestamp;
+        clock += 1000; // well after any earlier click
+        const QPointF local(at), global = window->mapToGlobal(local);
+        const auto mouse = [&](QEvent::Type type, Qt::MouseButtons held, int ms) {
+            qt_handleMouseEvent(window, local, global, held, Qt::LeftButton, type, Qt::NoModifier, clock + ms);
+        };
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, 0);
+        mouse(QEvent::MouseButtonRelease, Qt::NoButton, 10);
+        meanwhile();
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, 80);
+        mouse(QEvent::MouseButtonRelease, Qt::NoButton, 90);
+        clock += 1000;
+        QCoreApplication::processEvents();
+    }
+
+    // The log since `from` cut into playbacks: the note-offs of the chord
+    // that sounded, then the note-ons of the new one.
+    struct Playback {
+        Notes offs, ons;
+    };
+    QList<Playback> Playbacks(qsizetype from) const
+    {
+        QList<Playback> playbacks;
+        for (const QString &message : Logged().mid(from)) {
+            const QStringList bytes = message.split(' ');
+            if (bytes.size() != 3)
+                continue;
+            const int status = bytes[0].toInt(nullptr, 16);
+            const std::pair<int, int> note{status & 0x0F, bytes[1].toInt(nullptr, 16)};
+            const bool on = (status & 0xF0) == 0x90;
+            if (playbacks.isEmpty() || (!on && !playbacks.last().ons.empty()))
+                playbacks.append(Playback{});
+            (on ? playbacks.last().ons : playbacks.last().offs).insert(note);
+        }
+        return playbacks;
+    }
+};
+
+// The line double-clicked is chosen and played once, even when its second
+// press comes while the first click's arpeggio still plays, and the next
+// click's playback comes right after it.
+TEST_P(ProgramDoubleClicks, PlaysTheLineOnce)
+{
+    const DoubleClickCase &c = GetParam();
+    Store("ListenType", c.listenType);
+    Store("Speed", 15);
+    Start();
+    TFormMain &main = program->FormMain();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    TOwnerDrawList *list = main.*c.list;
+    if (list == main.Scales)
+        QTest::mouseClick(main.SwMode, Qt::LeftButton, {}, main.SwMode->rect().center());
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return LiveMidiThreads() == 0 && Logged().size() == 4; }));
+    const Notes first = ShownChord();
+    const auto at = [&](int line) {
+        return list->viewport()->mapTo(&main, list->visualItemRect(list->item(line)).center());
+    };
+
+    // The first click's playback has begun when the second press comes.
+    DoubleClickByHand(main.windowHandle(), at(c.line), [&] { ASSERT_TRUE(WaitForLogged(8)); });
+    EXPECT_EQ(list->ItemIndex(), c.line);
+    ASSERT_TRUE(WaitFor([] { return LiveMidiThreads() == 0; }));
+    HandlePostedEvents();
+    const Notes chosen = ShownChord();
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, at(c.next));
+    EXPECT_EQ(list->ItemIndex(), c.next);
+    const Notes next = ShownChord();
+    ASSERT_TRUE(WaitFor([] { return LiveMidiThreads() == 0; }));
+    HandlePostedEvents();
+
+    const QList<Playback> playbacks = Playbacks(4);
+    ASSERT_EQ(playbacks.size(), 2) << Logged().mid(4).join(", ").toStdString();
+    EXPECT_EQ(playbacks[0].offs, first);
+    EXPECT_EQ(playbacks[0].ons, chosen);
+    EXPECT_EQ(playbacks[1].offs, chosen);
+    EXPECT_EQ(playbacks[1].ons, next);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ProgramDoubleClicks,
+                         testing::Values(DoubleClickCase{"RootAtOnce", &TFormMain::ChordRoot, 0, 4, 7},
+                                         DoubleClickCase{"RootAscending", &TFormMain::ChordRoot, 1, 9, 2},
+                                         DoubleClickCase{"ChordTypeDescending", &TFormMain::ChordName, 2, 13, 6},
+                                         DoubleClickCase{"ScaleAtOnce", &TFormMain::Scales, 0, 3, 5}),
+                         [](const testing::TestParamInfo<DoubleClickCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
