@@ -131,15 +131,16 @@ public:
     // either changes.
     void UpdateThru();
     // The echo stops (the last analysis window closed, the output is given
-    // up, the program ends): what waits is taken without
-    // echo, and every note the echo switched on and the keyboard has not let
-    // go gets its note-off, on the channel it went out on; a pedal it left
-    // down is lifted. The output must still be the one echoed to.
+    // up, the program ends): what waits is taken without echo, and every
+    // note the echo switched on and the keyboard has not let go gets its
+    // note-off, on the channel it went out on; a pedal it left down is
+    // lifted. The output must still be the one echoed to.
     void StopEcho();
     // Reads what waits in the input without echoing it: it came while no
     // analysis window was open. The keys it holds or lets go are followed.
     void TakeStaleInput();
-    // The MIDI keyboard holds the note (0 to 127) on some channel.
+    // The MIDI keyboard holds the note (0 to 127): pressed, on whatever
+    // channel, and not let go since.
     bool KeyboardHolds(int note) const { return FKeyboardNotes.Holds(note); }
 
     // The snapshot FormActivate took.

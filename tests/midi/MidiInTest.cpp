@@ -566,6 +566,8 @@ TEST_F(MidiThru, AMessageTheDeviceRefusesOrWithoutADeviceIsLeftToTheReader)
 // plays all the while.
 TEST_F(MidiThru, OnceTheThruDeviceIsGoneEveryEchoThatWentOutIsWaitingToBeRead)
 {
+    // Each round starts without one.
+    input.setThruDevice(nullptr);
     std::atomic<bool> playing{true};
     std::thread keyboard([&] {
         for (uint8_t n = 0; playing; n = (n + 1) % 128) {

@@ -574,6 +574,11 @@ struct Burst {
     const char *said;
 };
 
+void PrintTo(const Burst &burst, std::ostream *out)
+{
+    *out << (burst.language == 1 ? "English" : "French");
+}
+
 class AnalyserMidiBurst : public AnalyserMidiFull, public testing::WithParamInterface<Burst> {};
 
 TEST_P(AnalyserMidiBurst, LeavesNothingSoundingNorHeldAndSaysSoOnce)
