@@ -25,10 +25,27 @@ void ReportLoss(TMidiControlBlock *block, MIDIHDR *sysexHeader)
 // will lose is not echoed, as the reader never sees it.
 bool EchoAtOnce(TMidiControlBlock *block, uint32_t message)
 {
-    const HMIDIOUT thru = block->ThruDevice.load(std::memory_order_acquire);
+    const HMIDIOUT thru = block->ThruDevice.load(std::memory_order_seq_cst);
     return thru && block->Unechoed.load(std::memory_order_acquire) == 0 &&
            block->Buffer->EventCount.load(std::memory_order_acquire) < block->Buffer->Capacity &&
            midiOutShortMsg(thru, message) == MMSYSERR_NOERROR;
+}
+
+TEventBufferItem MakeItem(TMidiControlBlock *block, uint32_t msg, uintptr_t param1, uintptr_t param2)
+{
+    TEventBufferItem item{};
+    item.TimeStamp = static_cast<uint32_t>(param2);
+    const uint32_t afterLoss = block->LossUntold.exchange(0, std::memory_order_acq_rel) != 0 ? AfterLossItem : 0;
+    if (msg != MIM_DATA) {
+        item.SysexHeader = reinterpret_cast<MIDIHDR *>(param1);
+        item.PackedMessage = afterLoss | (msg == MIM_LONGERROR ? BrokenBlockItem : 0);
+    } else if (afterLoss) {
+        item.PackedMessage = static_cast<uint32_t>(param1) | afterLoss;
+    } else {
+        item.PackedMessage =
+            static_cast<uint32_t>(param1) | (EchoAtOnce(block, static_cast<uint32_t>(param1)) ? EchoedMessage : 0);
+    }
+    return item;
 }
 
 void StoreInputEvent(TMidiControlBlock *block, uint32_t msg, uintptr_t param1, uintptr_t param2)
@@ -40,13 +57,9 @@ void StoreInputEvent(TMidiControlBlock *block, uint32_t msg, uintptr_t param1, u
         return;
     if (!block || !block->Buffer)
         return;
-    TEventBufferItem item{};
-    item.TimeStamp = static_cast<uint32_t>(param2);
-    if (msg == MIM_DATA)
-        item.PackedMessage =
-            static_cast<uint32_t>(param1) | (EchoAtOnce(block, static_cast<uint32_t>(param1)) ? EchoedMessage : 0);
-    else
-        item.SysexHeader = reinterpret_cast<MIDIHDR *>(param1);
+    // Before the thru device is looked at: see TMidiInput::setThruDevice.
+    block->StoresUnderWay.fetch_add(1, std::memory_order_seq_cst);
+    const TEventBufferItem item = MakeItem(block, msg, param1, param2);
     // Counted before it can be read, so that no later event overtakes it.
     const bool unechoed = (item.PackedMessage & EchoedMessage) == 0;
     if (unechoed)
@@ -54,8 +67,10 @@ void StoreInputEvent(TMidiControlBlock *block, uint32_t msg, uintptr_t param1, u
     if (!PutEvent(block->Buffer, item)) {
         if (unechoed)
             block->Unechoed.fetch_sub(1, std::memory_order_relaxed);
+        block->LossUntold.store(1, std::memory_order_release);
         ReportLoss(block, item.SysexHeader);
     }
+    block->StoresUnderWay.fetch_sub(1, std::memory_order_release);
     if (block->NoticePending.exchange(1, std::memory_order_acq_rel) == 0)
         PostMessageA(block->TargetWindow, MsgEventsWaiting, 0, 0);
 }

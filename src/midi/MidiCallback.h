@@ -33,11 +33,26 @@ struct TMidiControlBlock {
     // there are any, nothing goes out ahead of them.
     std::atomic<platform::HMIDIOUT> ThruDevice;
     std::atomic<uint32_t> Unechoed;
+    // Raised by the driver's thread for as long as it stores an input event:
+    // once the thru device is changed and this is seen at zero, no echo to
+    // the device before goes out any more, and every echo sent is stored.
+    std::atomic<uint32_t> StoresUnderWay;
+    // Raised by the driver's thread when the full buffer loses an event, and
+    // lowered by whichever thread takes the loss first: the driver's as it
+    // marks the next event stored AfterLossItem, or the reader's once it has
+    // read everything (TMidiInput::TakeUntoldLoss).
+    std::atomic<uint8_t> LossUntold;
 };
 
 // Marks, in an item's packed message, a short message that went out again as
 // it arrived; a short message's own bits never reach it.
 constexpr uint32_t EchoedMessage = 1u << 24;
+// Marks an item stored after events were lost: the reader learns where in
+// the stream the loss lies. Such an item never goes out ahead of the reader,
+// which must first deal with the loss.
+constexpr uint32_t AfterLossItem = 1u << 25;
+// Marks a system-exclusive item the driver reported damaged (MIM_LONGERROR).
+constexpr uint32_t BrokenBlockItem = 1u << 26;
 
 // Posted to the target window: events are waiting, an event was lost
 // because the buffer was full, an output's long message is done.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <utility>
 
 using namespace platform;
@@ -31,6 +32,12 @@ void Unpack(uint32_t packed, TMyMidiEvent &event)
     event.DataByte1 = static_cast<uint8_t>(packed >> 8);
     event.DataByte2 = static_cast<uint8_t>(packed >> 16);
     event.Echoed = (packed & EchoedMessage) != 0;
+}
+
+void TakeMarks(uint32_t packed, TMyMidiEvent &event)
+{
+    event.AfterLoss = (packed & AfterLossItem) != 0;
+    event.Broken = (packed & BrokenBlockItem) != 0;
 }
 
 void CopySysex(const MIDIHDR &header, TMyMidiEvent &event)
@@ -145,8 +152,14 @@ void TMidiInput::setSysexOnly(bool value)
 void TMidiInput::setThruDevice(platform::HMIDIOUT device)
 {
     FThruDevice = device;
-    if (FControlBlock)
-        FControlBlock->ThruDevice.store(device, std::memory_order_release);
+    if (!FControlBlock)
+        return;
+    FControlBlock->ThruDevice.store(device, std::memory_order_seq_cst);
+    // A store that began before the change may still be echoing to the
+    // device before: it is waited for, which takes no longer than one short
+    // message sent. One that begins after it sees the new device.
+    while (FControlBlock->StoresUnderWay.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
 }
 
 void TMidiInput::setSysexBufferSize(uint16_t value)
@@ -195,7 +208,10 @@ void TMidiInput::OpenDevice()
     FControlBlock->LossPending.store(0, std::memory_order_relaxed);
     FControlBlock->ThruDevice.store(FThruDevice, std::memory_order_relaxed);
     FControlBlock->Unechoed.store(0, std::memory_order_relaxed);
+    FControlBlock->StoresUnderWay.store(0, std::memory_order_relaxed);
+    FControlBlock->LossUntold.store(0, std::memory_order_relaxed);
     FHoldingUnechoed = false;
+    FLostTaken = 0;
     Check(midiInOpen(&FDeviceHandle, FDeviceID, MidiCallback, reinterpret_cast<uintptr_t>(FControlBlock),
                      CALLBACK_FUNCTION));
     CreateReceiveBuffers();
@@ -285,6 +301,21 @@ uint32_t TMidiInput::LostCount() const
     return FBuffer->LostCount.load(std::memory_order_relaxed);
 }
 
+uint32_t TMidiInput::TakeLostCount()
+{
+    if (FState != StateOpen || !FBuffer)
+        return 0;
+    const uint32_t lost = LostCount();
+    return lost - std::exchange(FLostTaken, lost);
+}
+
+bool TMidiInput::TakeUntoldLoss()
+{
+    if (FState != StateOpen || !FControlBlock)
+        return false;
+    return FControlBlock->LossUntold.exchange(0, std::memory_order_acq_rel) != 0;
+}
+
 std::unique_ptr<TMyMidiEvent> TMidiInput::ReadEvent()
 {
     if (FState != StateOpen)
@@ -303,6 +334,7 @@ std::unique_ptr<TMyMidiEvent> TMidiInput::ReadEvent()
         CopySysex(*item.SysexHeader, *event);
         Check(GiveBack(item.SysexHeader));
     }
+    TakeMarks(item.PackedMessage, *event);
     DropEvent(FBuffer);
     FHoldingUnechoed = !event->Echoed;
     return event;

@@ -84,11 +84,21 @@ public:
     // reader's to send on, and until the reader has handled them, which it
     // shows by reading again, none goes out ahead of them: the echoes keep
     // the order of arrival. nullptr: none.
+    //
+    // Once it returns, nothing goes out ahead any more to the device set
+    // before, and every event that did is waiting, marked Echoed: a reader
+    // that then reads everything knows all that went out.
     void setThruDevice(platform::HMIDIOUT device);
     // Events waiting; 0 when closed.
     uint16_t PendingCount() const;
     // Events lost since Open because the buffer was full; 0 when closed.
     uint32_t LostCount() const;
+    // Events lost since the last call, or since Open.
+    uint32_t TakeLostCount();
+    // True, once, when events were lost after the last event stored: a loss
+    // that no event marked AfterLoss will tell. Asked once ReadEvent has
+    // found nothing waiting, it places the loss at the end of what was read.
+    bool TakeUntoldLoss();
     // The oldest waiting event, or nullptr when closed or none waits. A
     // system-exclusive event's header goes back to the driver; when the
     // driver refuses it the event stays waiting and the refusal is raised.
@@ -136,4 +146,5 @@ private:
     bool FLoading = false;
     platform::HMIDIOUT FThruDevice = nullptr;
     bool FHoldingUnechoed = false; // the event read last was the reader's to send on
+    uint32_t FLostTaken = 0;       // LostCount at the last TakeLostCount
 };

@@ -31,6 +31,12 @@ public:
     // It went out again on the input's thru device as it arrived (see
     // TMidiInput::setThruDevice), so its reader sends it on no more.
     bool Echoed = false;
+    // Events were lost to the full buffer just before this one: what they
+    // did (a key let go, a pedal lifted) is not known.
+    bool AfterLoss = false;
+    // A system-exclusive part that ends a block cut short, by a status byte
+    // or for want of a receive buffer: the block is not whole.
+    bool Broken = false;
 };
 
 // A MIDIHDR and its data block, both in shared memory because the driver's

@@ -132,8 +132,12 @@ private:
             failed_ = true;
     }
 
-    void SysexBlock(const std::vector<uint8_t> &block, bool /*complete*/) override
+    void SysexBlock(const std::vector<uint8_t> &block, bool complete) override
     {
+        // A block a status byte cut short would reach the device with no F7:
+        // what it would make of it is anyone's guess.
+        if (!complete)
+            return;
         for (std::size_t done = 0; done < block.size(); done += SysexChunk) {
             snd_seq_event_t event;
             snd_seq_ev_clear(&event);

@@ -88,22 +88,24 @@ struct MidiInDevice final : MidiByteSink, MidiParser::Listener {
 
     // Fills the queued buffers in turn; a block larger than a buffer continues
     // in the next one, and what finds no buffer is lost, as with a device.
+    // The last part of a block that was cut short, or whose rest found no
+    // buffer, is reported as an error.
     void SysexBlock(const std::vector<uint8_t> &block, bool complete) override
     {
         if (!started)
             return;
         std::size_t done = 0;
-        while (done < block.size()) {
-            MIDIHDR *header = TakeBuffer();
-            if (!header)
-                return;
+        MIDIHDR *header = TakeBuffer();
+        while (header && done < block.size()) {
             const std::size_t part = std::min<std::size_t>(block.size() - done, header->dwBufferLength);
             std::memcpy(header->lpData, block.data() + done, part);
             header->dwBytesRecorded = static_cast<uint32_t>(part);
             done += part;
             MarkDone(header);
-            const bool broken = !complete && done == block.size();
+            MIDIHDR *next = done < block.size() ? TakeBuffer() : nullptr;
+            const bool broken = done == block.size() ? !complete : !next;
             Notify(broken ? MIM_LONGERROR : MIM_LONGDATA, reinterpret_cast<uintptr_t>(header), TimeStamp());
+            header = next;
         }
     }
 

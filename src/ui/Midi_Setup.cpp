@@ -288,6 +288,8 @@ constexpr int SpeedLargeStep = 50;
 constexpr int ProgramChange = 0xC0;
 constexpr int NoteOffKind = 0x80;
 constexpr int NoteOnKind = 0x90;
+constexpr uint8_t SysexStatus = 0xF0;
+constexpr uint8_t FirstRealTime = 0xF8;
 // The input events taken before the event loop runs again: enough that the
 // event loop's own work costs little beside them, few enough that a click or
 // a repaint waits a few milliseconds at most while a flood comes in.
@@ -630,6 +632,7 @@ void TFrmMidiSetup::ConnectEvents()
     connect(Fenetre, &TImgSwitch::OnOn, this, &TFrmMidiSetup::FenetreOn);
     connect(Fenetre, &TImgSwitch::OnOff, this, &TFrmMidiSetup::FenetreOff);
     connect(Midi_IF_Input, &TMidiInput::OnMidiInput, this, &TFrmMidiSetup::Midi_IF_InputMidiInput);
+    connect(Midi_IF_Input, &TMidiInput::OnOverflow, this, &TFrmMidiSetup::Midi_IF_InputOverflow);
 }
 
 void TFrmMidiSetup::FormCreate()
@@ -805,21 +808,72 @@ void TFrmMidiSetup::SendProgramChange()
         Midi_IF_Output->SendShort(static_cast<uint8_t>(ProgramChange + model::MidiChannel), model::Son, 0);
 }
 
+void TFrmMidiSetup::StopEcho()
+{
+    // Once the thru device is gone, everything that went out ahead waits to
+    // be read, and nothing more goes out.
+    Midi_IF_Input->setThruDevice(nullptr);
+    TakeStaleInput();
+    FSysexEcho.Drop();
+    SwitchOffEchoedNotes();
+}
+
+void TFrmMidiSetup::TakeStaleInput()
+{
+    // What waits now, not what a flood brings meanwhile: whatever comes later
+    // is read as it comes.
+    for (int waiting = Midi_IF_Input->PendingCount(); waiting > 0; --waiting) {
+        const std::unique_ptr<TMyMidiEvent> event = Midi_IF_Input->ReadEvent();
+        if (!event)
+            break;
+        HandleInputEvent(*event, false);
+    }
+    if (Midi_IF_Input->PendingCount() == 0 && Midi_IF_Input->TakeUntoldLoss())
+        InputLost();
+}
+
+void TFrmMidiSetup::SwitchOffEchoedNotes()
+{
+    // With no output, what went out went to one given up already.
+    if (!Midi_IF_Output->DeviceHandle()) {
+        FEchoedNotes.Clear();
+        return;
+    }
+    // Each is forgotten once it is switched off: after a refusal, the next
+    // stop switches off what is left.
+    for (const THeldNotes::TMessage &release : FEchoedNotes.ReleaseMessages()) {
+        Midi_IF_Output->SendShort(release[0], release[1], release[2]);
+        FEchoedNotes.Take(release[0], release[1], release[2]);
+    }
+}
+
+bool TFrmMidiSetup::EchoWanted() const
+{
+    return model::AnalyserOpen && FormAnalyse && Midi_IF_Output->DeviceHandle();
+}
+
 void TFrmMidiSetup::Midi_IF_InputMidiInput(TMidiInput *sender)
 {
-    // Without an analysis window the events wait in the input's buffer; while
-    // a batch is on its way, that batch takes them.
-    if (!model::AnalyserOpen || !FormAnalyse || FInputTurnQueued)
+    // While a batch is on its way, that batch takes them.
+    if (FInputTurnQueued)
         return;
     const auto deadline = std::chrono::steady_clock::now() + InputBatchTime;
     for (int taken = 0; taken < InputBatch && std::chrono::steady_clock::now() < deadline; ++taken) {
         const std::unique_ptr<TMyMidiEvent> event = sender->ReadEvent();
         if (!event)
-            return;
-        HandleInputEvent(*event);
+            break;
+        HandleInputEvent(*event, EchoWanted());
     }
     if (sender->PendingCount() > 0)
         QueueInputTurn(sender);
+    // A loss after the last event stored lies at the end of what was read.
+    else if (sender->TakeUntoldLoss())
+        InputLost();
+}
+
+void TFrmMidiSetup::Midi_IF_InputOverflow(TMidiInput *sender)
+{
+    Midi_IF_InputMidiInput(sender);
 }
 
 void TFrmMidiSetup::QueueInputTurn(TMidiInput *sender)
@@ -835,40 +889,94 @@ void TFrmMidiSetup::QueueInputTurn(TMidiInput *sender)
         Qt::QueuedConnection);
 }
 
-void TFrmMidiSetup::HandleInputEvent(const TMyMidiEvent &event)
+void TFrmMidiSetup::HandleInputEvent(const TMyMidiEvent &event, bool echo)
 {
+    // Whatever the lost events did is undone before what came after them.
+    if (event.AfterLoss)
+        InputLost();
+    if (event.StatusByte == SysexStatus) {
+        EchoSysex(event, echo);
+        return;
+    }
+    // A status byte ends a system-exclusive block; a real-time byte may come
+    // in the middle of one.
+    if (event.StatusByte < FirstRealTime)
+        FSysexEcho.Drop();
+    // Keyboards press a key on one channel and may let it go on another:
+    // a key is held whatever the channel.
+    FKeyboardNotes.Take(event.StatusByte & 0xF0, event.DataByte1, event.DataByte2);
+    if (model::AnalyserOpen && FormAnalyse)
+        ShowInputNote(event);
     // MIDI thru: every event goes out again, whatever its kind, here unless
-    // it went out as it arrived.
-    if (!event.Echoed && Midi_IF_Output->DeviceHandle())
+    // it went out as it arrived; what went out is what may need switching off.
+    if (!event.Echoed && !echo)
+        return;
+    if (!event.Echoed)
         Midi_IF_Output->SendEvent(event);
+    FEchoedNotes.Take(event.StatusByte, event.DataByte1, event.DataByte2);
+}
+
+void TFrmMidiSetup::EchoSysex(const TMyMidiEvent &event, bool echo)
+{
+    if (!echo) {
+        FSysexEcho.Drop();
+        return;
+    }
+    // A block longer than a receive buffer comes in parts: it goes out once
+    // whole, as one message ending with its F7. One cut short, or with a
+    // part lost, never goes out.
+    const std::vector<uint8_t> block = FSysexEcho.Take(event.SysexData.get(), event.SysexSize, event.Broken);
+    if (!block.empty())
+        Midi_IF_Output->SendSysex(block.data(), static_cast<uint16_t>(block.size()));
+}
+
+void TFrmMidiSetup::ShowInputNote(const TMyMidiEvent &event)
+{
     // Keyboards let a key go with a note-off, or with a note-on of velocity 0.
     const int kind = event.StatusByte & 0xF0;
     if (kind != NoteOnKind && kind != NoteOffKind)
         return;
     const int note = event.DataByte1;
-    const bool pressed = kind == NoteOnKind && event.DataByte2 > 0;
-    const int pc = note % 12;
-    const int octave = note / 12;
+    const int index = note - FirstInputNote;
     // Beyond the window's four octaves.
-    if (octave < 2 || octave > 5)
+    if (index < 0 || index >= AnalyserKeyCount || !AnalyserKeys[index].Key)
         return;
-    const int index = (octave - 2) * 12 + pc;
-    TKeyEntry &key = AnalyserKeys[index];
-    if (!key.Key)
-        return;
-    if (pressed)
-        CountHeldKey(pc);
-    else
-        UncountHeldKey(pc);
-    key.Pressed = pressed;
-    // Every analysis window shows it; a released key takes its own colour,
-    // white or black, under letter and solfège names alike (judging by the
-    // length of the note's name would turn every key black under solfège
-    // names).
-    ShowAnalyserKey(index);
+    // A key held already is not held twice. Every analysis window shows it;
+    // a released key takes its own colour, white or black, under letter and
+    // solfège names alike (judging by the length of the note's name would
+    // turn every key black under solfège names).
+    const bool held = FKeyboardNotes.Holds(note);
+    if (AnalyserKeys[index].Pressed != held)
+        HoldAnalyserKey(index, held);
     FormAnalyse->LedIn->setBrushColor(TFormAnalyse::LampLitColor);
     FormAnalyse->EnableTimer1();
     RecogniseOnOpenAnalysers();
+}
+
+void TFrmMidiSetup::InputLost()
+{
+    const uint32_t lost = Midi_IF_Input->TakeLostCount();
+    FSysexEcho.Drop();
+    LetKeyboardGo();
+    if (model::AnalyserOpen && FormAnalyse)
+        FormAnalyse->TellInputLost(lost);
+    SwitchOffEchoedNotes();
+}
+
+void TFrmMidiSetup::LetKeyboardGo()
+{
+    if (model::AnalyserOpen && FormAnalyse) {
+        bool changed = false;
+        for (int index = 0; index < AnalyserKeyCount; ++index) {
+            if (AnalyserKeys[index].Pressed && FKeyboardNotes.Holds(index + FirstInputNote)) {
+                HoldAnalyserKey(index, false);
+                changed = true;
+            }
+        }
+        if (changed)
+            RecogniseOnOpenAnalysers();
+    }
+    FKeyboardNotes.Clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -906,11 +1014,14 @@ void TFrmMidiSetup::BtnOkClick()
     const QString outputBefore = Midi_IF_Output->DeviceHandle() ? Midi_IF_Output->ProductName() : QString();
     TakeDeviceChoices();
     // An output given up, for another or for none, is not left holding what
-    // sounds on it: nothing would ever switch it off there. The same output
-    // opened again keeps it until the next playback switches it off.
+    // sounds on it: nothing would ever switch it off there, not even the
+    // keyboard's releases, which are echoed elsewhere from now on. The same
+    // output opened again keeps it until the next playback or release
+    // switches it off.
     if (!outputBefore.isEmpty() && model::MidiIFOut != outputBefore) {
         platform::RunGuarded([this] { SwitchOffSoundingNotes(Midi_IF_Output); });
         platform::RunGuarded([] { SwitchOffAnalyserNotes(); });
+        platform::RunGuarded([this] { StopEcho(); });
     }
     CloseOutput();
     OpenOutput();

@@ -6,6 +6,9 @@
 // channel, instrument, transposition, arpeggio speed, language, note naming,
 // background picture, window size, stay-on-top) to the settings and the main
 // window when the user accepts them.
+#include "midi/HeldNotes.h"
+#include "midi/SysexAssembly.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -108,8 +111,13 @@ public:
     void FormClose();
     // Takes a bounded batch of the waiting events and, when more wait, has
     // the next batch taken once the event loop has run: a flood of input
-    // never keeps the windows from answering.
+    // never keeps the windows from answering. The input is read whether an
+    // analysis window is open or not, and echoed only while one is: what
+    // the keyboard holds is always known, and nothing is echoed late.
     void Midi_IF_InputMidiInput(TMidiInput *sender);
+    // Events were lost to the full buffer: what waits is taken, and the
+    // loss dealt with where it lies among them.
+    void Midi_IF_InputOverflow(TMidiInput *sender);
 
     // Device work, each reporting its own failure in a message box.
     void ListDevices();
@@ -122,6 +130,18 @@ public:
     // while an analysis window is open and the output is: called whenever
     // either changes.
     void UpdateThru();
+    // The echo stops (the last analysis window closed, the output is given
+    // up, the program ends): what waits is taken without echo, and every
+    // note the echo switched on and the keyboard has not let go gets its
+    // note-off, on the channel it went out on; a pedal it left down is
+    // lifted. The output must still be the one echoed to.
+    void StopEcho();
+    // Reads what waits in the input without echoing it: it came while no
+    // analysis window was open. The keys it holds or lets go are followed.
+    void TakeStaleInput();
+    // The MIDI keyboard holds the note (0 to 127): pressed, on whatever
+    // channel, and not let go since.
+    bool KeyboardHolds(int note) const { return FKeyboardNotes.Holds(note); }
 
     // The snapshot FormActivate took.
     int SnapshotLanguage() const { return FLanguage; }
@@ -146,7 +166,19 @@ private:
     void ApplyLayout();
     void ApplyLanguageChoice();
     void TakeDeviceChoices();
-    void HandleInputEvent(const TMyMidiEvent &event);
+    // echo: the event goes out again unless it already did.
+    void HandleInputEvent(const TMyMidiEvent &event, bool echo);
+    void EchoSysex(const TMyMidiEvent &event, bool echo);
+    void ShowInputNote(const TMyMidiEvent &event);
+    bool EchoWanted() const;
+    // The events lost were perhaps releases: nothing that went out is left
+    // sounding, nothing the keyboard held is left held, and the analysis
+    // window says so.
+    void InputLost();
+    void SwitchOffEchoedNotes();
+    // Forgets the keys the keyboard holds, letting them go in the analysis
+    // windows: their releases may be among the lost.
+    void LetKeyboardGo();
     void QueueInputTurn(TMidiInput *sender);
 
     TFormMain *FFormMain;
@@ -154,6 +186,9 @@ private:
     bool FNotation = false;
     bool FWindowCompact = false;
     bool FInputTurnQueued = false; // the next batch of input is on its way
+    THeldNotes FKeyboardNotes;     // what the MIDI keyboard holds
+    THeldNotes FEchoedNotes;       // what the echo left sounding on the output
+    TSysexAssembly FSysexEcho;     // the block being echoed, part by part
 };
 
 // The set-up dialog, once it is created; every window reaches the MIDI

@@ -121,6 +121,7 @@ void TProgramWindows::End()
     // what an analysis window played.
     platform::RunGuarded([this] { SwitchOffSoundingNotes(FMidiSetup->Midi_IF_Output); });
     platform::RunGuarded([] { SwitchOffAnalyserNotes(); });
+    platform::RunGuarded([this] { FMidiSetup->StopEcho(); });
     platform::RunGuarded([this] {
         FMidiSetup->CloseInput();
         FMidiSetup->CloseOutput();

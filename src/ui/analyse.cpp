@@ -54,6 +54,8 @@ constexpr QRect LedInRect(640, 110, 9, 9);
 constexpr QRect LedOutRect(688, 110, 9, 9);
 constexpr QRect TntLabel1Rect(8, 132, 689, 25);
 constexpr QRect TntLabel2Rect(8, 160, 689, 25);
+// In the panel's strip under the results.
+constexpr QRect LabelStatusRect(8, 187, 689, 15);
 constexpr QSize ChordPictureSize(64, 50);
 
 // White keys: the k-th from the left at 9 + 22 k; black keys at these lefts
@@ -74,6 +76,8 @@ constexpr uint32_t WhiteKeyColor = 0xEFFBFD;
 constexpr uint32_t BlackKeyColor = 0x000000;
 constexpr uint32_t KeyHoverColor = 0xA6CAF0;
 constexpr uint32_t ResultColor = 0xFF0000; // blue
+// Amber, as a warning lamp on the dark panel.
+const QColor StatusColor(0xf2, 0xb1, 0x34);
 
 constexpr int TimerInterval = 300;
 constexpr int Velocity = 64;
@@ -94,15 +98,6 @@ constexpr int AnalyserHelpContext = 51;
 // it would otherwise cover, so that its caption shows under the new one's.
 constexpr QPoint CascadeStep(30, 30);
 
-// The newest analysis window other than the given one, if there is one.
-const TFormAnalyse *NewestOtherAnalyser(const TFormAnalyse *window)
-{
-    for (auto it = Analysers.rbegin(); it != Analysers.rend(); ++it)
-        if (*it != window)
-            return *it;
-    return nullptr;
-}
-
 // The panel's colours, as on the main window: light engraving on dark metal.
 const QColor Engraving(0xea, 0xdf, 0xc2);
 const QColor ButtonMetal(0x3a, 0x3b, 0x41);
@@ -111,10 +106,19 @@ struct TLanguageTexts {
     const char *caption;
     const char *chordHint;
     const char *clearHint;
+    // The status line after MIDI input was lost: one event, or %1 of them.
+    const char *lostOne;
+    const char *lostMany;
 };
 
-const TLanguageTexts English = {"Chord analyser", "Find the chord", "Clear"};
-const TLanguageTexts French = {"Analyse d'accord", "Trouver l'accord", "Effacer"};
+const TLanguageTexts English = {
+    "Chord analyser", "Find the chord", "Clear",
+    "MIDI input overflowed: 1 event lost. The keys played were let go and their notes switched off.",
+    "MIDI input overflowed: %1 events lost. The keys played were let go and their notes switched off."};
+const TLanguageTexts French = {
+    "Analyse d'accord", "Trouver l'accord", "Effacer",
+    "Entrée MIDI débordée : 1 événement perdu. Les touches jouées sont relâchées et leurs notes coupées.",
+    "Entrée MIDI débordée : %1 événements perdus. Les touches jouées sont relâchées et leurs notes coupées."};
 
 const char *const ResultSeparator = " <OR> ";
 
@@ -150,10 +154,12 @@ void ShowResult(QLabel *label, const QString &text)
 // ---------------------------------------------------------------------------
 // Held keys
 
-void ShowAnalyserKey(int index)
+void HoldAnalyserKey(int index, bool held)
 {
+    AnalyserKeys[index].Pressed = held;
     for (TFormAnalyse *window : Analysers)
         window->ShowKeyHeld(index);
+    CountHeldKeys();
 }
 
 void RecogniseOnOpenAnalysers()
@@ -169,16 +175,12 @@ void SwitchOffAnalyserNotes()
         window->SwitchOffPlayedKeys();
 }
 
-void CountHeldKey(int pc)
+void CountHeldKeys()
 {
-    ++model::PitchClassCounts[pc];
-}
-
-void UncountHeldKey(int pc)
-{
-    int &count = model::PitchClassCounts[pc];
-    if (count > 0)
-        --count;
+    model::PitchClassCounts.fill(0);
+    for (int index = 0; index < 48; ++index)
+        if (AnalyserKeys[index].Pressed)
+            ++model::PitchClassCounts[index % 12];
 }
 
 // ---------------------------------------------------------------------------
@@ -354,9 +356,18 @@ void TFormAnalyse::CreateComponents()
     TntLabel2->setObjectName("TntLabel2");
     TntLabel2->setGeometry(TntLabel2Rect);
 
+    LabelStatus = new QLabel(Panel3);
+    LabelStatus->setObjectName("LabelStatus");
+    LabelStatus->setGeometry(LabelStatusRect);
+    LabelStatus->hide();
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(TimerInterval);
+    TimerStatus = new QTimer(this);
+    TimerStatus->setObjectName("TimerStatus");
+    TimerStatus->setInterval(StatusTime);
+    TimerStatus->setSingleShot(true);
 }
 
 void TFormAnalyse::CreateKeyboard()
@@ -416,6 +427,9 @@ void TFormAnalyse::StyleComponents()
     }
     TntLabel1->setFont(VerdanaFont(13));
     TntLabel2->setFont(VerdanaFont(15));
+    LabelStatus->setTextFormat(Qt::PlainText);
+    LabelStatus->setFont(VerdanaFont(10));
+    SetColor(LabelStatus, QPalette::WindowText, StatusColor);
 
     for (QToolButton *button : {BtnClear, BtnChord}) {
         // Speed buttons never take the focus, so Space and Escape always
@@ -438,6 +452,7 @@ void TFormAnalyse::ConnectEvents()
     connect(BtnChord, &QToolButton::clicked, this, &TFormAnalyse::BtnChordClick);
     connect(BtnClear, &QToolButton::clicked, this, &TFormAnalyse::BtnClearClick);
     connect(Timer1, &QTimer::timeout, this, &TFormAnalyse::Timer1Timer);
+    connect(TimerStatus, &QTimer::timeout, this, &TFormAnalyse::TimerStatusTimer);
     for (TShapePiano *key : Panel3->findChildren<TShapePiano *>())
         connect(key, &TShapePiano::OnMouseUp, this, &TFormAnalyse::ShapePiano1MouseUp);
 }
@@ -448,28 +463,33 @@ void TFormAnalyse::ConnectEvents()
 void TFormAnalyse::FormCreate()
 {
     BindAnalyserKeys();
-    // The keys held before the window came still count: it shows them held,
-    // and a click on one of them lets it go, as in the other windows.
-    ShowHeldKeysAs(NewestOtherAnalyser(this));
+    // Beside open windows it shows what they hold. Alone, it starts afresh
+    // from what the keyboard holds now: keys clicked in a window since
+    // closed went with it.
+    if (!model::AnalyserOpen)
+        HoldKeyboardKeys();
+    for (int index = 0; index < 48; ++index)
+        ShowKeyHeld(index);
     ApplyLanguage();
     FOpen = true;
     model::AnalyserOpen = true;
     RecogniseChord();
     if (FrmMidiSetup)
         FrmMidiSetup->UpdateThru();
-    // What a keyboard sent while no analysis window was open still waits in
-    // the input's buffer. It comes out now, not at the next key played,
-    // which would find the buffer full and be lost.
-    QTimer::singleShot(0, this, &TFormAnalyse::TakeWaitingInput);
 }
 
-void TFormAnalyse::TakeWaitingInput()
+void TFormAnalyse::HoldKeyboardKeys()
 {
-    if (!FrmMidiSetup || FormAnalyse != this || !model::AnalyserOpen)
-        return;
-    // The notices of the waiting events were spent while no window was open;
-    // the handler goes on by itself until it has taken them all.
-    FrmMidiSetup->Midi_IF_InputMidiInput(FrmMidiSetup->Midi_IF_Input);
+    // What came while no window was open is taken now, never echoed: it is
+    // only of use for the keys it leaves held.
+    if (FrmMidiSetup)
+        FrmMidiSetup->TakeStaleInput();
+    for (int index = 0; index < 48; ++index)
+        AnalyserKeys[index].Pressed = FrmMidiSetup && FrmMidiSetup->KeyboardHolds(index + FirstInputNote);
+    for (TFormAnalyse *window : Analysers)
+        for (int index = 0; index < 48; ++index)
+            window->ShowKeyHeld(index);
+    CountHeldKeys();
 }
 
 void TFormAnalyse::FormClose()
@@ -489,8 +509,12 @@ void TFormAnalyse::HandInputToNewestOpen()
     model::AnalyserOpen = open != Analysers.rend();
     if (model::AnalyserOpen && FormAnalyse != *open)
         (*open)->TakeOverInput();
-    if (FrmMidiSetup)
+    if (!FrmMidiSetup)
+        return;
+    if (model::AnalyserOpen)
         FrmMidiSetup->UpdateThru();
+    else
+        platform::RunGuarded([] { FrmMidiSetup->StopEcho(); });
 }
 
 void TFormAnalyse::TakeOverInput()
@@ -564,6 +588,31 @@ void TFormAnalyse::Timer1Timer()
     Timer1->stop();
 }
 
+void TFormAnalyse::TellInputLost(uint32_t lost)
+{
+    FLostTold += lost;
+    ShowStatus();
+    TimerStatus->start();
+}
+
+void TFormAnalyse::ShowStatus()
+{
+    if (FLostTold == 0)
+        return;
+    const TLanguageTexts &texts = model::Language == 2 ? French : English;
+    const QString text =
+        FLostTold == 1 ? QString::fromUtf8(texts.lostOne) : QString::fromUtf8(texts.lostMany).arg(FLostTold);
+    ShowResult(LabelStatus, text);
+    LabelStatus->show();
+}
+
+void TFormAnalyse::TimerStatusTimer()
+{
+    FLostTold = 0;
+    LabelStatus->clear();
+    LabelStatus->hide();
+}
+
 void TFormAnalyse::EnableTimer1()
 {
     if (!Timer1->isActive())
@@ -595,35 +644,18 @@ void TFormAnalyse::AnalyserKeyToggled(TShapePiano *Key)
     const int pc = Key->Tag() - 1;
     if (n < 1 || n > 48 || pc < 0 || pc > 11)
         return;
-    // The key clicked decides, in whichever window it lies; the same key of
-    // every other window then shows what it shows.
-    const bool held = Key->Value();
-    TKeyEntry &entry = AnalyserKeys[n - 1];
-    if (held)
-        CountHeldKey(pc);
-    else
-        UncountHeldKey(pc);
-    entry.Pressed = held;
-    for (TFormAnalyse *window : Analysers)
-        window->ShowKeyAs(n - 1, held);
+    // The key clicked decides, in whichever window it lies, also for a key
+    // the keyboard holds: a click on a key shown held lets it go. The same
+    // key of every other window then shows what it shows.
+    HoldAnalyserKey(n - 1, Key->Value());
 }
 
 void TFormAnalyse::ShowKeyHeld(int index)
 {
     TShapePiano *key = FKeys[index];
-    key->setBrushColor(AnalyserKeys[index].Pressed ? PressedKeyColor : key->OnClickUnselectColor());
-}
-
-void TFormAnalyse::ShowKeyAs(int index, bool value)
-{
-    FKeys[index]->setValue(value);
-    ShowKeyHeld(index);
-}
-
-void TFormAnalyse::ShowHeldKeysAs(const TFormAnalyse *other)
-{
-    for (int index = 0; index < 48; ++index)
-        ShowKeyAs(index, other && other->FKeys[index]->Value());
+    const bool held = AnalyserKeys[index].Pressed;
+    key->setValue(held);
+    key->setBrushColor(held ? PressedKeyColor : key->OnClickUnselectColor());
 }
 
 void TFormAnalyse::PlayHeldKeys()
@@ -655,18 +687,11 @@ void TFormAnalyse::SwitchOffPlayedKeys()
 
 void TFormAnalyse::ReleaseAnalyserKeys()
 {
-    // Every window lets its keys go, also a key still switched on by a click
-    // that a MIDI note-off let go since, so that no click afterwards seems
-    // to do nothing. A key already released is left alone: under the mouse
-    // it keeps its hover colour.
-    for (int index = 0; index < 48; ++index) {
-        const bool wasPressed = AnalyserKeys[index].Pressed;
-        AnalyserKeys[index].Pressed = false;
-        for (TFormAnalyse *window : Analysers)
-            if (wasPressed || window->FKeys[index]->Value())
-                window->ShowKeyAs(index, false);
-    }
-    model::PitchClassCounts.fill(0);
+    // Every window lets its keys go. A key already released is left alone:
+    // under the mouse it keeps its hover colour.
+    for (int index = 0; index < 48; ++index)
+        if (AnalyserKeys[index].Pressed)
+            HoldAnalyserKey(index, false);
 }
 
 void TFormAnalyse::ApplyLanguage()
@@ -677,6 +702,7 @@ void TFormAnalyse::ApplyLanguage()
     setWindowTitle(QString::fromUtf8(texts.caption));
     SetHint(BtnChord, QString::fromUtf8(texts.chordHint));
     SetHint(BtnClear, QString::fromUtf8(texts.clearHint));
+    ShowStatus();
 }
 
 // ---------------------------------------------------------------------------

@@ -5,10 +5,13 @@
 // open). Its find-chord button names every chord whose notes are exactly the
 // held pitch classes and plays the held keys on the MIDI output.
 //
-// The held keys (AnalyserKeys' Pressed flags and PitchClassCounts) belong to
-// the program, not to a window, so every analysis window shows them alike: a
-// key clicked in any window, or played on a MIDI keyboard, shows held or
-// released in all of them, and a new window opens showing what is held.
+// The held keys (AnalyserKeys' Pressed flags) are shared by the open
+// analysis windows, so every one shows them alike: a key clicked in any
+// window, or played on a MIDI keyboard, shows held or released in all of
+// them, and PitchClassCounts always counts exactly the keys shown held. A
+// key is held or let go by whatever touched it last, a click or the
+// keyboard; held already, it is not counted again. A window opened while no
+// other is open holds the keys the MIDI keyboard holds, and nothing else.
 //
 // The MIDI input acts on the newest window still open, and every open window
 // names what it plays; a window that takes the input over names what is held
@@ -71,6 +74,10 @@ public:
     QToolButton *BtnChord = nullptr;
     QToolButton *BtnClear = nullptr;
     QTimer *Timer1 = nullptr; // switches the lamps off
+    // The window's status line, under the results: says for a while that
+    // MIDI input was lost, without stopping the player.
+    QLabel *LabelStatus = nullptr;
+    QTimer *TimerStatus = nullptr; // clears the status line
 
     // Handlers
     void FormCreate();
@@ -107,12 +114,19 @@ public:
     // never lit for more than one period.
     void EnableTimer1();
 
+    // The status line says, in the language in force, that events of the
+    // MIDI input were lost and what the keyboard held was let go. While it
+    // still says so, lost adds to the number it shows.
+    void TellInputLost(uint32_t lost);
+    // How long the status line shows.
+    static constexpr int StatusTime = 10000;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    friend void ShowAnalyserKey(int index);
+    friend void HoldAnalyserKey(int index, bool held);
     friend void RecogniseOnOpenAnalysers();
 
     void CreateComponents();
@@ -123,14 +137,13 @@ private:
     // Moves the window off the open analysis windows it would hide, down and
     // to the right of the one under it, as a cascade.
     void StepClearOfOtherAnalysers();
-    // The key shows held or released as AnalyserKeys says.
+    // The key shows held or released as AnalyserKeys says, its click state
+    // with it, so that a click on a held key lets it go.
     void ShowKeyHeld(int index);
-    // The key takes the click state and the colour of the other windows'.
-    void ShowKeyAs(int index, bool value);
-    // The keys show what is held, as the given window shows it.
-    void ShowHeldKeysAs(const TFormAnalyse *other);
-    // Hands the events that waited for a window to the MIDI input handler.
-    void TakeWaitingInput();
+    // Holds the keys the MIDI keyboard holds, and only those, in every window.
+    static void HoldKeyboardKeys();
+    void ShowStatus();
+    void TimerStatusTimer();
     // Makes this window the one the MIDI input acts on; its labels name what
     // is held.
     void TakeOverInput();
@@ -147,8 +160,14 @@ private:
     QString FNamesText;
     QString FSymbolsText;
     bool FOpen = false;
+    uint32_t FLostTold = 0;             // what the status line says was lost; 0 while it says nothing
     std::vector<TPlayedNote> FSounding; // played and not yet switched off
 };
+
+// The MIDI note that holds the analysis window's lowest key, and the number
+// of keys from it: the keyboard's notes 24 to 71 hold keys 1 to 48.
+inline constexpr int FirstInputNote = 24;
+inline constexpr int AnalyserKeyCount = 48;
 
 // The analysis window the MIDI input acts on: the newest one still open, or
 // the last one open when all are closed. Earlier windows stay, hidden once
@@ -158,17 +177,14 @@ extern TFormAnalyse *FormAnalyse;
 // The program's end: every analysis window switches off what it sounds.
 void SwitchOffAnalyserNotes();
 
-// Shows entry index (0 to 47) of AnalyserKeys held or released, as its
-// Pressed flag says, on every analysis window; under the mouse a key keeps
-// that colour when the mouse leaves it.
-void ShowAnalyserKey(int index);
+// Holds or lets go entry index (0 to 47) of AnalyserKeys, shown so on every
+// analysis window (under the mouse a key keeps that colour when the mouse
+// leaves it), and counts the held keys again.
+void HoldAnalyserKey(int index, bool held);
 
 // After a note from the MIDI input: every open analysis window names what is
 // held, as each of them shows it.
 void RecogniseOnOpenAnalysers();
 
-// One more, or one fewer, held key of pitch class pc (0 = C). A count that
-// a release would take below zero stays at zero: a stray release (a note-off
-// for a key never pressed) must not make later chords unrecognisable.
-void CountHeldKey(int pc);
-void UncountHeldKey(int pc);
+// PitchClassCounts := the number of held keys of each pitch class.
+void CountHeldKeys();

@@ -107,7 +107,9 @@ TEST_F(DriverCallback, StoresInputEventsAndPostsOneNoticeEach)
             continue;
         EXPECT_EQ(item.TimeStamp, 777u);
         const bool sysex = c.msg != MIM_DATA;
-        EXPECT_EQ(item.PackedMessage, sysex ? 0u : c.param1);
+        // A damaged block is marked so for the reader.
+        const uint32_t marks = c.msg == MIM_LONGERROR ? BrokenBlockItem : 0u;
+        EXPECT_EQ(item.PackedMessage, sysex ? marks : c.param1);
         EXPECT_EQ(item.SysexHeader, sysex ? &header : nullptr);
         DropEvent(buffer);
     }
@@ -181,6 +183,49 @@ TEST_F(DriverCallback, WhileANoticeIsOnItsWayLaterEventsPostNoOther)
     Call(MIM_DATA, 0x400090);
     const std::vector<Posted> next{{MsgBufferFull, 3, 0}, {MsgEventsWaiting, 0, 0}};
     EXPECT_EQ(Handled(), next);
+}
+
+// Where a loss lies among the events stored: the first event stored after
+// it is marked, a block as well as a short message, and only that one. A
+// loss that no stored event follows is left for the reader to take.
+TEST_F(DriverCallback, TheFirstEventStoredAfterALossIsMarked)
+{
+    const auto header = reinterpret_cast<uintptr_t>(&this->header);
+    for (const bool block : {false, true}) {
+        SCOPED_TRACE(block);
+        while (DropEvent(buffer)) {
+        }
+        for (uint32_t n = 0; n < 4; ++n)
+            Call(MIM_DATA, 0x400090 | n << 8);
+        Call(MIM_DATA, 0x407F90);
+        Call(MIM_LONGERROR, header);
+        EXPECT_EQ(this->block->LossUntold.load(), 1);
+        DropEvent(buffer);
+        DropEvent(buffer);
+        if (block)
+            Call(MIM_LONGDATA, header);
+        else
+            Call(MIM_DATA, 0x403C90);
+        Call(MIM_DATA, 0x403E90);
+        EXPECT_EQ(this->block->LossUntold.load(), 0);
+
+        TEventBufferItem item{};
+        DropEvent(buffer);
+        DropEvent(buffer);
+        ASSERT_TRUE(PeekEvent(buffer, item));
+        EXPECT_EQ(item.PackedMessage, block ? AfterLossItem : 0x403C90u | AfterLossItem);
+        DropEvent(buffer);
+        ASSERT_TRUE(PeekEvent(buffer, item));
+        EXPECT_EQ(item.PackedMessage, 0x403E90u);
+
+        Call(MIM_DATA, 0x404090);
+        Call(MIM_DATA, 0x404190);
+        Call(MIM_DATA, 0x404290);
+        Call(MIM_DATA, 0x404390);
+        EXPECT_EQ(this->block->LossUntold.load(), 1) << "lost with nothing after it";
+        this->block->LossUntold = 0;
+        Handled();
+    }
 }
 
 TEST_F(DriverCallback, LongMessageDoneIsPassedOnWithItsHeader)

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -250,6 +253,53 @@ TEST_F(MidiInput, AFullBufferLosesNewEventsButInputGoesOnOnceTheReaderMakesRoom)
     EXPECT_EQ(input.LostCount(), 3u);
     EXPECT_GT(overflows, reported);
     EXPECT_EQ(input.ReadEvent(), nullptr);
+}
+
+// What the lost events did is unknown, so the reader must learn where they
+// lay: the first event read after them says so. A loss that no event
+// followed is told once the reader has read everything, and only once; the
+// number lost is told once too.
+TEST_F(MidiInput, TheReaderLearnsWhereEventsWereLostAndHowMany)
+{
+    TMidiInput input;
+    input.setCapacity(4);
+    OpenAndStart(input);
+    const auto feed = [&](uint8_t from, uint8_t to, uint32_t lost, int waiting) {
+        for (uint8_t n = from; n <= to; ++n)
+            ASSERT_TRUE(loopback::Feed({0x90, n, 0x40}));
+        ASSERT_TRUE(WaitWithoutHandling([&] { return input.LostCount() == lost && input.PendingCount() == waiting; }));
+        input.Start(); // no delivery is half done
+    };
+    const auto readAll = [&] {
+        std::vector<std::pair<int, bool>> read;
+        while (const auto event = input.ReadEvent())
+            read.emplace_back(event->DataByte1, event->AfterLoss);
+        return read;
+    };
+
+    feed(1, 6, 2, 4);
+    ASSERT_NE(input.ReadEvent(), nullptr);
+    feed(7, 7, 2, 4);
+    EXPECT_EQ(readAll(), (std::vector<std::pair<int, bool>>{{2, false}, {3, false}, {4, false}, {7, true}}));
+    EXPECT_FALSE(input.TakeUntoldLoss()) << "told by the event after it";
+    EXPECT_EQ(input.TakeLostCount(), 2u);
+    EXPECT_EQ(input.TakeLostCount(), 0u);
+
+    feed(8, 12, 3, 4);
+    EXPECT_EQ(readAll(), (std::vector<std::pair<int, bool>>{{8, false}, {9, false}, {10, false}, {11, false}}));
+    EXPECT_TRUE(input.TakeUntoldLoss());
+    EXPECT_FALSE(input.TakeUntoldLoss());
+    EXPECT_EQ(input.TakeLostCount(), 1u);
+    feed(13, 13, 3, 1);
+    EXPECT_EQ(readAll(), (std::vector<std::pair<int, bool>>{{13, false}}));
+
+    // A new opening starts with nothing lost.
+    input.Close();
+    EXPECT_EQ(input.TakeLostCount(), 0u);
+    OpenAndStart(input);
+    EXPECT_FALSE(input.TakeUntoldLoss());
+    EXPECT_EQ(input.TakeLostCount(), 0u);
+    HandlePostedEvents();
 }
 
 // The driver has only so many receive buffers (16 here); a block that finds
@@ -508,6 +558,50 @@ TEST_F(MidiThru, AMessageTheDeviceRefusesOrWithoutADeviceIsLeftToTheReader)
     EXPECT_TRUE(Echoes().empty());
     EXPECT_EQ(ReadAll(), (std::vector<bool>{false, false}));
     EXPECT_EQ(Echoes(), (std::vector<Bytes>{{0x90, 0x3C, 0x64}, {0x90, 0x40, 0x64}}));
+}
+
+// Once the thru device is taken away, nothing more goes out to it, and every
+// event that went out ahead is waiting, marked echoed: a reader that then
+// reads everything knows all that went out, and can switch it off. A keyboard
+// plays all the while.
+TEST_F(MidiThru, OnceTheThruDeviceIsGoneEveryEchoThatWentOutIsWaitingToBeRead)
+{
+    // Each round starts without one.
+    input.setThruDevice(nullptr);
+    std::atomic<bool> playing{true};
+    std::thread keyboard([&] {
+        for (uint8_t n = 0; playing; n = (n + 1) % 128) {
+            loopback::Feed({0x90, n, 0x40});
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    });
+    struct TStop {
+        std::atomic<bool> &playing;
+        std::thread &keyboard;
+        ~TStop()
+        {
+            playing = false;
+            keyboard.join();
+        }
+    } stop{playing, keyboard};
+    for (int round = 0; round < 300; ++round) {
+        // Nothing goes out between two rounds.
+        loopback::ClearSent();
+        std::size_t echoed = 0;
+        const auto readAll = [&] {
+            while (const auto event = input.ReadEvent())
+                echoed += event->Echoed ? 1 : 0;
+        };
+        input.setThruDevice(output.DeviceHandle());
+        const auto echoing = [&] {
+            readAll();
+            return !loopback::Sent().empty();
+        };
+        ASSERT_TRUE(WaitWithoutHandling(echoing)) << "round " << round;
+        input.setThruDevice(nullptr);
+        readAll();
+        ASSERT_EQ(echoed, loopback::Sent().size()) << "round " << round;
+    }
 }
 
 // An event the full buffer loses never reaches the reader, and is never

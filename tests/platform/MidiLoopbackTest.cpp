@@ -453,6 +453,23 @@ TEST_F(LoopbackInput, ABlockLargerThanABufferGoesOnInTheNext)
     EXPECT_EQ(notices[1].msg, MIM_LONGDATA);
 }
 
+// A block whose rest finds no buffer is not whole: its last part says so, so
+// that no one takes what came for the whole block.
+TEST_F(LoopbackInput, ABlockWhoseRestFindsNoBufferEndsInAnError)
+{
+    Open();
+    AddBuffers(2, 4);
+    ASSERT_EQ(midiInStart(in_), MMSYSERR_NOERROR);
+    ASSERT_TRUE(loopback::Feed({0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xF7, 0x90, 0x3C, 0x40}));
+    const auto notices = log_.WaitFor(3);
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[0].msg, MIM_LONGDATA);
+    EXPECT_EQ(notices[0].data, (Bytes{0xF0, 1, 2, 3}));
+    EXPECT_EQ(notices[1].msg, MIM_LONGERROR);
+    EXPECT_EQ(notices[1].data, (Bytes{4, 5, 6, 7}));
+    EXPECT_EQ(notices[2].param1, 0x403C90u);
+}
+
 TEST_F(LoopbackInput, WithoutABufferABlockIsLostAndABrokenBlockIsReportedAsAnError)
 {
     Open();

@@ -385,9 +385,10 @@ TEST_F(Analyser, TheMenuEntryShowsANewWindowEachTimeWithoutWaiting)
     EXPECT_TRUE(first->isHidden());
 }
 
-// Keys held in a window that was closed still count in the next one: the new
-// window shows them held and names them, and a click there lets one go.
-TEST_F(Analyser, ANewWindowShowsTheKeysStillHeldAndNamesThem)
+// A window opened while none is open starts afresh: the keys clicked in a
+// window closed since are gone with it, neither shown nor counted, named nor
+// played, in the new window or behind it.
+TEST_F(Analyser, ANewWindowAfterTheLastClosedHoldsNoKeyClickedBefore)
 {
     OpenWindow();
     ClickKeys({13, 17, 20});
@@ -400,19 +401,17 @@ TEST_F(Analyser, ANewWindowShowsTheKeysStillHeldAndNamesThem)
     EXPECT_TRUE(model::AnalyserOpen);
     for (int n = 1; n <= 48; ++n)
         EXPECT_EQ(AnalyserKeys[n - 1].Key, KeyOf(second, n)) << n;
-    ExpectEveryWindowShows({a, second}, {13, 17, 20});
-    EXPECT_EQ(second->TntLabel1->text(), "CMajor");
-    second->BtnChord->click();
-    EXPECT_EQ(Sent(), QStringList({"91 30 40", "91 34 40", "91 37 40"}));
-
-    Click(KeyOf(second, 17));
-    ExpectEveryWindowShows({a, second}, {13, 20});
-    second->BtnChord->click();
-    EXPECT_EQ(second->TntLabel1->text(), "CPower chord");
-
-    Click(second->BtnClear);
     ExpectEveryWindowShows({a, second}, {});
     EXPECT_TRUE(second->TntLabel1->text().isEmpty());
+    second->BtnChord->click();
+    EXPECT_TRUE(NoteOnsSent().isEmpty());
+    EXPECT_TRUE(second->TntLabel1->text().isEmpty());
+
+    // A click there holds a key once, as in any window.
+    Click(KeyOf(second, 17));
+    ExpectEveryWindowShows({a, second}, {17});
+    Click(KeyOf(second, 17));
+    ExpectEveryWindowShows({a, second}, {});
 }
 
 // Two windows open at once: C, E and G held in the first, then D clicked in

@@ -233,6 +233,25 @@ TEST_F(Program, TheEndSwitchesOffWhatAnAnalysisWindowPlayed)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// A key held on the MIDI keyboard while an analysis window echoes it, and
+// the program ends, by its main window's close: the note the echo switched
+// on goes off on the channel it was echoed on, not to sound for ever.
+TEST_F(Program, TheEndSwitchesOffWhatTheMidiEchoLeftSounding)
+{
+    Store("ListenType", -1);
+    Start();
+    TFormMain &main = program->FormMain();
+    main.show();
+    main.mnuChordanalysis->trigger();
+    ASSERT_TRUE(platform::loopback::Feed({0x92, 0x3C, 0x64}));
+    ASSERT_TRUE(WaitForLogged(2));
+
+    main.close();
+    HandlePostedEvents();
+    EXPECT_EQ(Logged(), QStringList({"C1 00", "92 3C 64", "82 3C 40"}));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 // ---------------------------------------------------------------------------
 // Clicks while chords play
 
@@ -504,6 +523,34 @@ TEST_F(Program, AnOutputGivenUpInSetupIsLeftWithNothingSoundingThere)
     // The end has nothing left to switch off.
     program.reset();
     EXPECT_EQ(Logged().size(), atAccept) << Logged().join(", ").toStdString();
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// The same with a key held on the MIDI keyboard, echoed by an analysis
+// window: its note goes off on the output given up, and its release, which
+// comes after, goes nowhere.
+TEST_F(Program, AnOutputGivenUpInSetupIsLeftWithNothingTheMidiEchoSwitchedOn)
+{
+    Store("ListenType", -1);
+    Start();
+    TFormMain &main = program->FormMain();
+    main.show();
+    main.mnuChordanalysis->trigger();
+    ASSERT_TRUE(platform::loopback::Feed({0x90, 0x3C, 0x64, 0xB0, 0x40, 0x7F, 0x90, 0x43, 0x64}));
+    ASSERT_TRUE(WaitForLogged(4));
+
+    main.Setupmnu->trigger();
+    TFrmMidiSetup &setup = program->MidiSetup();
+    setup.PageControl1->setCurrentWidget(setup.ListMidiOut->parentWidget());
+    ClickLine(setup.ListMidiOut, 0);
+    ClickOn(setup.BtnOk);
+    EXPECT_EQ(setup.Midi_IF_Output->DeviceHandle(), nullptr);
+    EXPECT_EQ(Logged(), QStringList({"C1 00", "90 3C 64", "B0 40 7F", "90 43 64", "80 3C 40", "80 43 40", "B0 40 00"}));
+
+    ASSERT_TRUE(platform::loopback::Feed({0x80, 0x3C, 0x40, 0xB0, 0x40, 0x00}));
+    ASSERT_TRUE(WaitFor([&] { return !setup.KeyboardHolds(0x3C); }));
+    program.reset();
+    EXPECT_EQ(Logged().size(), 7) << Logged().join(", ").toStdString();
     EXPECT_TRUE(errors.isEmpty());
 }
 
