@@ -284,6 +284,31 @@ void TImage32::Clear(uint32_t color)
     setBitmap(bitmap);
 }
 
+namespace {
+
+// What is said of a picture that cannot be shown as the file meant it, in
+// the language in force.
+platform::Exception PictureFailure(const QString &fileName, const QString &reason)
+{
+    return platform::Exception((model::Language == 1 ? QStringLiteral("Cannot read the picture %1: %2")
+                                                     : QStringLiteral("Impossible de lire l'image %1 : %2"))
+                                   .arg(QDir::toNativeSeparators(fileName), reason));
+}
+
+// A picture read in part looks whole but for a grey stretch, which the
+// user could take for the picture itself: it is said.
+void SayIfDamaged(const QString &fileName)
+{
+    if (PictureCutShort(fileName))
+        throw PictureFailure(fileName, model::Language == 1
+                                           ? QStringLiteral("the file is damaged and only part of the picture "
+                                                            "could be read")
+                                           : QStringLiteral("le fichier est endommagé et seule une partie de "
+                                                            "l'image a pu être lue"));
+}
+
+} // namespace
+
 void TImage32::LoadFromFile(const QString &fileName)
 {
     QString error;
@@ -291,10 +316,9 @@ void TImage32::LoadFromFile(const QString &fileName)
     // control shows are read.
     const QImage picture = ReadPictureToShow(fileName, size() * devicePixelRatioF(), &error);
     if (picture.isNull())
-        throw platform::Exception((model::Language == 1 ? QStringLiteral("Cannot read the picture %1: %2")
-                                                        : QStringLiteral("Impossible de lire l'image %1 : %2"))
-                                      .arg(QDir::toNativeSeparators(fileName), error));
+        throw PictureFailure(fileName, error);
     setBitmap(picture);
+    SayIfDamaged(fileName);
 }
 
 void TImage32::paintEvent(QPaintEvent *)

@@ -112,7 +112,8 @@ public:
     void Clear(uint32_t color);
     // Reads a bitmap, JPEG or GIF file, one larger than the control at the
     // control's size. Throws platform::Exception naming the file and what is
-    // wrong with it, in the current language; the bitmap on show stays.
+    // wrong with it, in the current language; the bitmap on show stays. Of a
+    // damaged file what could be read is shown, then it throws saying so.
     void LoadFromFile(const QString &fileName);
 
 protected:

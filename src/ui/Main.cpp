@@ -730,9 +730,10 @@ void TFormMain::FormCreate()
 void TFormMain::LoadBackground()
 {
     const auto load = [this](const QString &file) {
-        // A picture that cannot be read is reported; the staff then stands on white.
-        if (!platform::RunGuarded([&] { LoadBackgroundPicture(file); }))
-            ImgFond->Clear(White);
+        // A picture that cannot be read is reported and the staff stands on
+        // white; of a damaged one, reported too, what could be read shows.
+        ImgFond->Clear(White);
+        platform::RunGuarded([&] { LoadBackgroundPicture(file); });
     };
     if (!model::Background.isEmpty()) {
         if (QFileInfo(model::Background).isFile())
