@@ -4,6 +4,7 @@
 // stretched pictures, the owner-drawn list, and hints shown as balloons.
 #include "platform/EarlyWork.h"
 
+#include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
 #include <QIcon>
@@ -121,6 +122,20 @@ protected:
 
 private:
     QImage FBitmap;
+};
+
+// A drop-down list of names that keeps the width it is given: the closed box
+// ends a name too long for it with "…", and the list it drops is as wide as
+// its longest name needs, past the box's right edge if need be.
+class TComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // The owner-drawn list of roots, chords, scales and devices: a pale blue

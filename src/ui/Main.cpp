@@ -309,7 +309,7 @@ QWidget *CreateControl(TKind kind, QWidget *parent)
     case TKind::Bitmap:
         return new TImage32(parent);
     case TKind::Combo:
-        return new QComboBox(parent);
+        return new TComboBox(parent);
     case TKind::Group:
         return new TPanelGroup(parent);
     case TKind::Switch:
