@@ -565,6 +565,30 @@ void TFormMain::CreateKeyboard()
     }
 }
 
+namespace {
+
+// The staff is drawn for the device pixels of the screen it is shown on. A
+// window moved to a screen of another pixel ratio has its staff drawn again
+// for that one before it shows there, rather than shown enlarged or reduced.
+class TStaffRatioWatch : public QObject {
+public:
+    explicit TStaffRatioWatch(TFormMain *form) : QObject(form), FForm(form) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const TImage *staff = FForm->ImgPartition;
+        if (event->type() == QEvent::Paint && staff->Picture().devicePixelRatio() != staff->devicePixelRatioF())
+            FForm->DrawStaff();
+        return false;
+    }
+
+private:
+    TFormMain *FForm;
+};
+
+} // namespace
+
 void TFormMain::StyleComponents()
 {
     SetColor(ClientArea, QPalette::Window, CaseColor);
@@ -624,6 +648,7 @@ void TFormMain::StyleComponents()
     Noire->setPicture(pictures.Noire);
     FStaff = std::make_unique<TStaff>(TStaffPictures{ClefDeSol->Picture(), clefdefa->Picture(), Diese->Picture(),
                                                      Bemol->Picture(), Noire->Picture()});
+    ImgPartition->installEventFilter(new TStaffRatioWatch(this));
 
     ChordRoot->setItemHeight(21);
     ChordRoot->setFont(VerdanaFont(13, true));
@@ -1025,7 +1050,7 @@ void TFormMain::ScalesClick()
 void TFormMain::DrawStaff()
 {
     FStaff->Clef = Clef;
-    ImgPartition->setPicture(FStaff->DrawStaff());
+    ImgPartition->setPicture(FStaff->DrawStaff(TStaff::PictureSize, ImgPartition->devicePixelRatioF()));
 }
 
 bool TFormMain::CurrentManner(bool &atOnce, QString &direction)
