@@ -575,10 +575,14 @@ public:
     explicit TStaffRatioWatch(TFormMain *form) : QObject(form), FForm(form) {}
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    // Only a paint looks at the window: the staff sees other events while
+    // the window is being destroyed.
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        const TImage *staff = FForm->ImgPartition;
-        if (event->type() == QEvent::Paint && staff->Picture().devicePixelRatio() != staff->devicePixelRatioF())
+        if (event->type() != QEvent::Paint)
+            return false;
+        const auto *staff = static_cast<const TImage *>(watched);
+        if (staff->Picture().devicePixelRatio() != staff->devicePixelRatioF())
             FForm->DrawStaff();
         return false;
     }
