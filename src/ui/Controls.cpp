@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QtMath>
 
@@ -284,6 +286,31 @@ void TImage32::Clear(uint32_t color)
     setBitmap(bitmap);
 }
 
+namespace {
+
+// What is said of a picture that cannot be shown as the file meant it, in
+// the language in force.
+platform::Exception PictureFailure(const QString &fileName, const QString &reason)
+{
+    return platform::Exception((model::Language == 1 ? QStringLiteral("Cannot read the picture %1: %2")
+                                                     : QStringLiteral("Impossible de lire l'image %1 : %2"))
+                                   .arg(QDir::toNativeSeparators(fileName), reason));
+}
+
+// A picture read in part looks whole but for a grey stretch, which the
+// user could take for the picture itself: it is said.
+void SayIfDamaged(const QString &fileName)
+{
+    if (PictureCutShort(fileName))
+        throw PictureFailure(fileName, model::Language == 1
+                                           ? QStringLiteral("the file is damaged and only part of the picture "
+                                                            "could be read")
+                                           : QStringLiteral("le fichier est endommagé et seule une partie de "
+                                                            "l'image a pu être lue"));
+}
+
+} // namespace
+
 void TImage32::LoadFromFile(const QString &fileName)
 {
     QString error;
@@ -291,10 +318,9 @@ void TImage32::LoadFromFile(const QString &fileName)
     // control shows are read.
     const QImage picture = ReadPictureToShow(fileName, size() * devicePixelRatioF(), &error);
     if (picture.isNull())
-        throw platform::Exception((model::Language == 1 ? QStringLiteral("Cannot read the picture %1: %2")
-                                                        : QStringLiteral("Impossible de lire l'image %1 : %2"))
-                                      .arg(QDir::toNativeSeparators(fileName), error));
+        throw PictureFailure(fileName, error);
     setBitmap(picture);
+    SayIfDamaged(fileName);
 }
 
 void TImage32::paintEvent(QPaintEvent *)
@@ -304,6 +330,31 @@ void TImage32::paintEvent(QPaintEvent *)
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(rect(), FBitmap);
+}
+
+void TComboBox::showPopup()
+{
+    QAbstractItemView *list = view();
+    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+    if (count() > maxVisibleItems())
+        width += list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(width);
+    QComboBox::showPopup();
+}
+
+void TComboBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    // The style writes the name in the field one pixel in from either side.
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    int room = field.width() - 2;
+    if (!option.currentIcon.isNull())
+        room -= option.iconSize.width() + 4;
+    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, room);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 TOwnerDrawList::TOwnerDrawList(QWidget *parent) : QListWidget(parent)

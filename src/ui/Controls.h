@@ -5,6 +5,7 @@
 #include "platform/EarlyWork.h"
 #include "platform/MenuBarKeys.h"
 
+#include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
 #include <QIcon>
@@ -113,7 +114,8 @@ public:
     void Clear(uint32_t color);
     // Reads a bitmap, JPEG or GIF file, one larger than the control at the
     // control's size. Throws platform::Exception naming the file and what is
-    // wrong with it, in the current language; the bitmap on show stays.
+    // wrong with it, in the current language; the bitmap on show stays. Of a
+    // damaged file what could be read is shown, then it throws saying so.
     void LoadFromFile(const QString &fileName);
 
 protected:
@@ -121,6 +123,20 @@ protected:
 
 private:
     QImage FBitmap;
+};
+
+// A drop-down list of names that keeps the width it is given: the closed box
+// ends a name too long for it with "…", and the list it drops is as wide as
+// its longest name needs, past the box's right edge if need be.
+class TComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // The owner-drawn list of roots, chords, scales and devices: a pale blue

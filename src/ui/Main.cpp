@@ -309,7 +309,7 @@ QWidget *CreateControl(TKind kind, QWidget *parent)
     case TKind::Bitmap:
         return new TImage32(parent);
     case TKind::Combo:
-        return new QComboBox(parent);
+        return new TComboBox(parent);
     case TKind::Group:
         return new TPanelGroup(parent);
     case TKind::Switch:
@@ -565,6 +565,34 @@ void TFormMain::CreateKeyboard()
     }
 }
 
+namespace {
+
+// The staff is drawn for the device pixels of the screen it is shown on. A
+// window moved to a screen of another pixel ratio has its staff drawn again
+// for that one before it shows there, rather than shown enlarged or reduced.
+class TStaffRatioWatch : public QObject {
+public:
+    explicit TStaffRatioWatch(TFormMain *form) : QObject(form), FForm(form) {}
+
+protected:
+    // Only a paint looks at the window: the staff sees other events while
+    // the window is being destroyed.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const auto *staff = static_cast<const TImage *>(watched);
+        if (staff->Picture().devicePixelRatio() != staff->devicePixelRatioF())
+            FForm->DrawStaff();
+        return false;
+    }
+
+private:
+    TFormMain *FForm;
+};
+
+} // namespace
+
 void TFormMain::StyleComponents()
 {
     SetColor(ClientArea, QPalette::Window, CaseColor);
@@ -624,6 +652,7 @@ void TFormMain::StyleComponents()
     Noire->setPicture(pictures.Noire);
     FStaff = std::make_unique<TStaff>(TStaffPictures{ClefDeSol->Picture(), clefdefa->Picture(), Diese->Picture(),
                                                      Bemol->Picture(), Noire->Picture()});
+    ImgPartition->installEventFilter(new TStaffRatioWatch(this));
 
     ChordRoot->setItemHeight(21);
     ChordRoot->setFont(VerdanaFont(13, true));
@@ -731,9 +760,10 @@ void TFormMain::FormCreate()
 void TFormMain::LoadBackground()
 {
     const auto load = [this](const QString &file) {
-        // A picture that cannot be read is reported; the staff then stands on white.
-        if (!platform::RunGuarded([&] { LoadBackgroundPicture(file); }))
-            ImgFond->Clear(White);
+        // A picture that cannot be read is reported and the staff stands on
+        // white; of a damaged one, reported too, what could be read shows.
+        ImgFond->Clear(White);
+        platform::RunGuarded([&] { LoadBackgroundPicture(file); });
     };
     if (!model::Background.isEmpty()) {
         if (QFileInfo(model::Background).isFile())
@@ -1037,7 +1067,7 @@ void TFormMain::ScalesClick()
 void TFormMain::DrawStaff()
 {
     FStaff->Clef = Clef;
-    ImgPartition->setPicture(FStaff->DrawStaff());
+    ImgPartition->setPicture(FStaff->DrawStaff(TStaff::PictureSize, ImgPartition->devicePixelRatioF()));
 }
 
 bool TFormMain::CurrentManner(bool &atOnce, QString &direction)

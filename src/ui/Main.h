@@ -141,7 +141,8 @@ public:
     // default.jpg beside the program, else the picture built into it.
     void LoadDefaultBackground();
     // Throws platform::Exception naming the file and what is wrong with it;
-    // the picture on show then stays.
+    // the picture on show then stays. A damaged picture is shown as far as
+    // it could be read, then reported the same way.
     void LoadBackgroundPicture(const QString &file);
 
     // Shows a chord, or the scale selected in Scales, on the keyboard, the

@@ -1,10 +1,12 @@
 #include "ui/PanelResources.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
 #include <QtCore/qglobal.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -124,6 +126,64 @@ std::shared_ptr<platform::TEarlyWork> LoadPictureReaderAhead(const QString &file
 QImage ReadPictureToShow(const QString &fileName, const QSize &shownAt, QString *error)
 {
     return ReadPictureNow(fileName, error, shownAt);
+}
+
+namespace {
+
+// Walks a JPEG's markers as a decoder does: each segment is skipped by its
+// length, so the end marker of a thumbnail inside one is never taken for the
+// picture's; coded data runs to the next 0xFF that is neither a stuffed zero
+// nor a restart marker; 0xFF bytes before a marker only fill. Only the end
+// marker makes the picture whole; a progressive picture's later scans and
+// tables are segments like the others.
+bool JpegEndsEarly(const uchar *data, qint64 size)
+{
+    qint64 at = 2; // after the start marker
+    for (;;) {
+        const void *mark = std::memchr(data + at, 0xFF, static_cast<size_t>(size - at));
+        if (!mark)
+            return true;
+        at = static_cast<const uchar *>(mark) - data;
+        while (at < size && data[at] == 0xFF)
+            ++at;
+        if (at >= size)
+            return true;
+        const uchar marker = data[at++];
+        if (marker == 0xD9)
+            return false;
+        // A stuffed zero, a restart, a start or the lone TEM marker: no length follows.
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            continue;
+        if (size - at < 2)
+            return true;
+        const int length = data[at] << 8 | data[at + 1];
+        if (length < 2)
+            return false; // not a picture the reader gave anything of
+        at += length;
+        if (at > size)
+            return true;
+    }
+}
+
+} // namespace
+
+bool PictureCutShort(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (size < 4 || file.peek(3) != QByteArrayLiteral("\xFF\xD8\xFF"))
+        return false;
+    // Nearly every whole JPEG ends on its end marker: only the rest, those
+    // with bytes after it and those cut short, are walked through.
+    if (file.seek(size - 2) && file.read(2) == QByteArrayLiteral("\xFF\xD9"))
+        return false;
+    if (const uchar *mapped = file.map(0, size))
+        return JpegEndsEarly(mapped, size);
+    file.seek(0);
+    const QByteArray data = file.readAll();
+    return data.size() == size && JpegEndsEarly(reinterpret_cast<const uchar *>(data.constData()), size);
 }
 
 QIcon ProgramIcon()

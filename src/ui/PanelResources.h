@@ -51,6 +51,12 @@ QImage ReadPicture(const QString &fileName, QString *error = nullptr);
 // reason in *error.
 QImage ReadPictureToShow(const QString &fileName, const QSize &shownAt, QString *error = nullptr);
 
+// Whether a picture file was cut short: a JPEG whose coded data ends before
+// the marker that ends its picture. The JPEG reader reads such a file without
+// failing, the part it could not read filled with grey. A file that is not a
+// JPEG, or that cannot be opened, is not judged here: false.
+bool PictureCutShort(const QString &fileName);
+
 // Begins reading pictures of our own (embedded ones, which never change)
 // ahead, so that ReadPicture finds them read, and keeps them for every later
 // caller. Returns the work in the order given, for the caller to start on a

@@ -6,9 +6,11 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <mutex>
 #include <utility>
 
@@ -41,8 +43,22 @@ constexpr int FirstDrawnKey = 6;
 constexpr int LastDrawnKey = 45;
 
 // The staff is laid out in pixels; a 96-dpi canvas gives the names their
-// intended 16-pixel height whatever the screen.
+// intended 16-pixel height whatever the screen's resolution. A screen that
+// shows more device pixels for each pixel of the layout gets a canvas of as
+// many more dots, so the names keep their height in the layout.
 constexpr int DotsPerMeter96Dpi = 3780;
+
+// Besides 1, the ratios our pictures are painted for, smallest first.
+constexpr qreal PaintedRatios[] = {1.5, 2, 3};
+
+QImage TStaffPictures::*const PictureMembers[] = {&TStaffPictures::ClefDeSol, &TStaffPictures::clefdefa,
+                                                  &TStaffPictures::Diese, &TStaffPictures::Bemol,
+                                                  &TStaffPictures::Noire};
+
+QSize AtRatio(const QSize &size, qreal ratio)
+{
+    return {qCeil(size.width() * ratio), qCeil(size.height() * ratio)};
+}
 
 // Diatonic step of each pitch class above C, a black key written as the
 // natural below it (sharps) or above it (flats).
@@ -75,22 +91,46 @@ QFont NameFont()
 
 } // namespace
 
-QStringList StaffPictureNames()
+QStringList StaffPictureNames(qreal ratio)
 {
     InitStaffResources();
+    if (ratio != 1 && std::find(std::begin(PaintedRatios), std::end(PaintedRatios), ratio) == std::end(PaintedRatios))
+        return {};
+    const QString suffix = ratio == 1 ? QString() : QStringLiteral("@%1x").arg(ratio);
     QStringList names;
     for (const char *name : {"treble-clef", "bass-clef", "sharp", "flat", "note"})
-        names << QStringLiteral(":/staff/%1.png").arg(QLatin1String(name));
+        names << QStringLiteral(":/staff/%1%2.png").arg(QLatin1String(name), suffix);
     return names;
 }
 
-TStaffPictures LoadStaffPictures()
+TStaffPictures LoadStaffPictures(qreal ratio)
 {
-    const QStringList names = StaffPictureNames();
-    const auto load = [&names](int i) {
-        return ReadPicture(names[i]).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto load = [](const QStringList &names) {
+        TStaffPictures pictures;
+        for (int i = 0; i < names.size(); ++i) {
+            QImage picture = ReadPicture(names[i]).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(1);
+            pictures.*PictureMembers[i] = picture;
+        }
+        return pictures;
     };
-    return {load(0), load(1), load(2), load(3), load(4)};
+    if (ratio == 1)
+        return load(StaffPictureNames());
+    // Reduced from the next larger ratio painted, the pictures keep their
+    // sharpness; past the largest one they can only be enlarged.
+    const qreal *larger = std::find_if(std::begin(PaintedRatios), std::end(PaintedRatios),
+                                       [ratio](qreal painted) { return painted >= ratio; });
+    const qreal painted = ratio < 1 ? 1 : larger == std::end(PaintedRatios) ? PaintedRatios[2] : *larger;
+    TStaffPictures pictures = load(StaffPictureNames(painted));
+    if (painted == ratio)
+        return pictures;
+    const TStaffPictures layout = load(StaffPictureNames());
+    for (QImage TStaffPictures::*member : PictureMembers) {
+        QImage &picture = pictures.*member;
+        picture =
+            picture.scaled(AtRatio((layout.*member).size(), ratio), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return pictures;
 }
 
 void SortChordNotes(model::TNoteSlots &chordNotes)
@@ -105,13 +145,45 @@ void SortChordNotes(model::TNoteSlots &chordNotes)
 
 TStaff::TStaff(TStaffPictures pictures) : pictures_(std::move(pictures)) {}
 
-QImage TStaff::DrawStaff(QSize size)
+const TStaffPictures &TStaff::PicturesAtRatio()
 {
+    if (ratio_ == 1)
+        return pictures_;
+    for (const auto &[ratio, pictures] : picturesAt_)
+        if (ratio == ratio_)
+            return pictures;
+    // Our own pictures are painted for the ratio; any others can only be
+    // scaled to it.
+    const TStaffPictures ours = LoadStaffPictures();
+    const TStaffPictures oursAtRatio = LoadStaffPictures(ratio_);
+    TStaffPictures pictures;
+    for (QImage TStaffPictures::*member : PictureMembers) {
+        const QImage &given = pictures_.*member;
+        pictures.*member = given == ours.*member ? oursAtRatio.*member
+                                                 : given.scaled(AtRatio(given.size(), ratio_), Qt::IgnoreAspectRatio,
+                                                                Qt::SmoothTransformation);
+    }
+    picturesAt_.emplace_back(ratio_, pictures);
+    return picturesAt_.back().second;
+}
+
+// The device pixel where a pixel of the layout begins.
+int TStaff::Device(int layout) const
+{
+    return qRound(layout * ratio_);
+}
+
+QImage TStaff::DrawStaff(QSize size, qreal ratio)
+{
+    ratio_ = ratio > 0 ? ratio : 1;
     // Drawn on nothing at all: the soft edges of the clef, the accidentals
     // and the names then blend with whatever background they are shown on.
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.setDotsPerMeterX(DotsPerMeter96Dpi);
-    image.setDotsPerMeterY(DotsPerMeter96Dpi);
+    // Everything is drawn at the device's own pixels: a picture drawn at the
+    // layout's and enlarged would blur its names and thicken its lines
+    // unevenly.
+    QImage image(AtRatio(size, ratio_), QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(qRound(DotsPerMeter96Dpi * ratio_));
+    image.setDotsPerMeterY(qRound(DotsPerMeter96Dpi * ratio_));
     image.fill(Qt::transparent);
     marks_.clear();
 
@@ -144,6 +216,8 @@ QImage TStaff::DrawStaff(QSize size)
     }
 
     painter_ = nullptr;
+    painter.end();
+    image.setDevicePixelRatio(ratio_);
     return image;
 }
 
@@ -177,40 +251,46 @@ void TStaff::DrawLedgerLines(int columnX, int headY)
 void TStaff::DrawClef()
 {
     if (Clef == 1)
-        DrawPicture(TStaffMark::Kind::Clef, pictures_.ClefDeSol, TrebleClefAt, TrebleClefAt);
+        DrawPicture(TStaffMark::Kind::Clef, &TStaffPictures::ClefDeSol, TrebleClefAt, TrebleClefAt);
     else
-        DrawPicture(TStaffMark::Kind::Clef, pictures_.clefdefa, BassClefAt, BassClefAt);
+        DrawPicture(TStaffMark::Kind::Clef, &TStaffPictures::clefdefa, BassClefAt, BassClefAt);
 }
 
 // Like a pen moved from the start to the end point: the end point itself is
-// not painted, so a line of length n covers n pixels.
+// not painted, so a line of length n covers n pixels. Every line is the same
+// whole number of device pixels thick, the nearest to one pixel of the layout.
 void TStaff::DrawStaffLine(int length, int x, int y)
 {
     marks_.push_back({TStaffMark::Kind::Line, {x, y}, length, {}, QRect(x, y, length, 1)});
     if (length <= 0)
         return;
-    painter_->setPen(QPen(ColorFromBgr(Black), 1, Qt::SolidLine));
-    painter_->drawLine(x, y, x + length - 1, y);
+    const int thickness = std::max(1, qRound(ratio_));
+    painter_->fillRect(Device(x), Device(y), Device(x + length) - Device(x), thickness, ColorFromBgr(Black));
 }
 
 void TStaff::DrawNoteHead(int x, int y)
 {
     const QImage &head = pictures_.Noire;
-    DrawPicture(TStaffMark::Kind::Head, head, {x, y}, {x - head.width() / 2, y - head.height() * 100 / 116});
+    DrawPicture(TStaffMark::Kind::Head, &TStaffPictures::Noire, {x, y},
+                {x - head.width() / 2, y - head.height() * 100 / 116});
 }
 
 void TStaff::DrawSharp(int x, int y)
 {
     const QImage &sharp = pictures_.Diese;
-    DrawPicture(TStaffMark::Kind::Sharp, sharp, {x, y}, {x - 2 * sharp.width(), y - sharp.height() / 2});
+    DrawPicture(TStaffMark::Kind::Sharp, &TStaffPictures::Diese, {x, y},
+                {x - 2 * sharp.width(), y - sharp.height() / 2});
 }
 
 void TStaff::DrawFlat(int x, int y)
 {
     const QImage &flat = pictures_.Bemol;
-    DrawPicture(TStaffMark::Kind::Flat, flat, {x, y}, {x - 2 * flat.width(), y - flat.height() * 10 / 16});
+    DrawPicture(TStaffMark::Kind::Flat, &TStaffPictures::Bemol, {x, y},
+                {x - 2 * flat.width(), y - flat.height() * 10 / 16});
 }
 
+// The name is written in the device's pixels, at the size its points come
+// to there, and centred there.
 void TStaff::DrawNoteName(int x, int y, int n)
 {
     const QString &name = model::NoteNames[n - 1];
@@ -218,13 +298,17 @@ void TStaff::DrawNoteName(int x, int y, int n)
     painter_->setPen(ColorFromBgr(Red));
     const QFontMetrics metrics = painter_->fontMetrics();
     const int width = metrics.horizontalAdvance(name);
-    const int left = x - width / 2;
-    painter_->drawText(left, y + metrics.ascent(), name);
-    marks_.push_back({TStaffMark::Kind::Name, {x, y}, 0, name, QRect(left, y, width, metrics.height())});
+    const int left = Device(x) - width / 2;
+    painter_->drawText(left, Device(y) + metrics.ascent(), name);
+    // Where it lies in the layout: the device pixels it covers, and no fewer.
+    const QRect covers(QPoint(qFloor(left / ratio_), y),
+                       QSize(qCeil(width / ratio_), qCeil(metrics.height() / ratio_)));
+    marks_.push_back({TStaffMark::Kind::Name, {x, y}, 0, name, covers});
 }
 
-void TStaff::DrawPicture(TStaffMark::Kind kind, const QImage &picture, QPoint at, QPoint topLeft)
+// The picture painted for the ratio stands where the layout's begins.
+void TStaff::DrawPicture(TStaffMark::Kind kind, QImage TStaffPictures::*picture, QPoint at, QPoint topLeft)
 {
-    painter_->drawImage(topLeft, picture);
-    marks_.push_back({kind, at, 0, {}, QRect(topLeft, picture.size())});
+    painter_->drawImage(QPoint(Device(topLeft.x()), Device(topLeft.y())), PicturesAtRatio().*picture);
+    marks_.push_back({kind, at, 0, {}, QRect(topLeft, (pictures_.*picture).size())});
 }

@@ -120,4 +120,28 @@ inline QByteArray TwoToneJpeg(int width, int height)
     return out;
 }
 
+// Where a JPEG's first scan's coded data begins: after the segments before
+// it, each skipped by its length, and the scan's own header. -1 if it has no
+// scan.
+inline int FirstScanData(const QByteArray &jpeg)
+{
+    int at = 2;
+    while (at + 4 <= jpeg.size() && uint8_t(jpeg[at]) == 0xFF) {
+        const uint8_t marker = uint8_t(jpeg[at + 1]);
+        const int length = uint8_t(jpeg[at + 2]) << 8 | uint8_t(jpeg[at + 3]);
+        at += 2 + length;
+        if (marker == 0xDA)
+            return at;
+    }
+    return -1;
+}
+
+// The JPEG as a download or a copy broken off part way leaves it: its
+// segments whole, then only the given share of the rest.
+inline QByteArray CutShort(const QByteArray &jpeg, double kept = 0.5)
+{
+    const int data = FirstScanData(jpeg);
+    return jpeg.left(data + int((jpeg.size() - data) * kept));
+}
+
 } // namespace hntest

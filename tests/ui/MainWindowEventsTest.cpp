@@ -14,10 +14,12 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleOptionComboBox>
 #include <QTextBrowser>
 #include <QWindow>
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace {
@@ -120,6 +122,128 @@ TEST_F(MainWindowEvents, AComboBoxDropsDownSixteenLinesOnTheScreen)
     EXPECT_TRUE(w->screen()->availableGeometry().contains(view->window()->frameGeometry()));
     w->ComboChord->hidePopup();
     w->ComboChord->setStyle(nullptr);
+}
+
+namespace {
+
+bool Ink(const QImage &image, int x, int y)
+{
+    return qGray(image.pixel(x, y)) < 128;
+}
+
+// The rows and the rightmost column of the dark text written in the closed
+// box's field, and the rows of ink in the last glyph (the few columns of ink
+// up to that column).
+struct TFieldText {
+    int top = INT_MAX, bottom = -1, right = -1;
+    int lastTop = INT_MAX, lastBottom = -1;
+};
+
+TFieldText FieldText(QComboBox *combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = false;
+    option.subControls = QStyle::SC_All;
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const QImage shown = combo->grab().toImage();
+    TFieldText text;
+    for (int y = field.top(); y <= field.bottom(); ++y)
+        for (int x = field.left(); x <= field.right(); ++x)
+            if (Ink(shown, x, y)) {
+                text.top = std::min(text.top, y);
+                text.bottom = std::max(text.bottom, y);
+                text.right = std::max(text.right, x);
+            }
+    for (int y = field.top(); y <= field.bottom(); ++y)
+        for (int x = text.right - 5; x <= text.right; ++x)
+            if (x > 0 && Ink(shown, x, y)) {
+                text.lastTop = std::min(text.lastTop, y);
+                text.lastBottom = std::max(text.lastBottom, y);
+            }
+    EXPECT_LT(text.right, field.right() - 1) << "the text stops short of the field's end";
+    return text;
+}
+
+// Every line of the dropped list holds its name whole, however wide the box.
+void ExpectEveryNameWhole(QComboBox *combo)
+{
+    combo->showPopup();
+    QAbstractItemView *list = combo->view();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_GE(list->window()->width(), combo->width());
+    const QImage shown = list->viewport()->grab().toImage();
+    const int edge = shown.width() - 2;
+    for (int row = 0; row < combo->count(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        SCOPED_TRACE(index.data().toString().toStdString());
+        EXPECT_LE(list->sizeHintForIndex(index).width(), list->viewport()->width());
+        // Nothing written runs into the list's right edge: there it is
+        // bare, as at its left edge.
+        list->scrollTo(index);
+        const QRect line = list->visualRect(index).intersected(shown.rect());
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            ASSERT_EQ(shown.pixel(edge, y), shown.pixel(1, y)) << "row " << y;
+    }
+    combo->hidePopup();
+}
+
+} // namespace
+
+// French scale names run longer than the compact layout's box: closed, it
+// ends them with an ellipsis rather than cutting a letter through; open, its
+// list shows each whole.
+TEST_F(MainWindowEvents, TheCompactBoxesEndALongNameWithAnEllipsisAndTheirListsShowEveryNameWhole)
+{
+    Store("Language", 2);
+    Store("WindowCompact", 1);
+    Open();
+    TPanelStyle style; // the program's
+    for (QComboBox *combo : {w->ComboChord, w->ComboScales})
+        combo->setStyle(&style);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ExpectEveryNameWhole(w->ComboChord);
+    Click(w->SwMode);
+    ASSERT_TRUE(w->ComboScales->isVisible());
+    EXPECT_EQ(w->ComboScales->geometry(), QRect(8, 168, 140, 22)) << "the box keeps its place and width";
+    ExpectEveryNameWhole(w->ComboScales);
+
+    const struct {
+        QString scale;
+        bool cut;
+    } cases[] = {{"Pentatonique mineure", true}, {"Blues", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scale.toStdString());
+        // Chosen in the list the box drops, with the arrows and Return.
+        Click(w->ComboScales);
+        QAbstractItemView *list = w->ComboScales->view();
+        ASSERT_TRUE(list->isVisible());
+        const int target = w->ComboScales->findText(c.scale);
+        for (int step = 0; step < w->ComboScales->count() && list->currentIndex().row() != target; ++step)
+            QTest::keyClick(list, list->currentIndex().row() < target ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_FALSE(list->isVisible());
+        ASSERT_EQ(w->ComboScales->currentText(), c.scale);
+        ASSERT_EQ(w->Scales->currentItem()->text(), c.scale);
+
+        const TFieldText text = FieldText(w->ComboScales);
+        ASSERT_GT(text.bottom - text.top, 6) << "a line of text";
+        if (c.cut) {
+            // Three dots on the line the letters stand on.
+            EXPECT_LE(text.lastBottom - text.lastTop, 2);
+            EXPECT_GE(text.lastTop, text.top + (text.bottom - text.top) / 2);
+        } else {
+            EXPECT_GT(text.lastBottom - text.lastTop, 4) << "the name's last letter";
+        }
+    }
+
+    // A wider font, as a desktop may have, widens the list past the box.
+    w->ComboScales->setFont(VerdanaFont(15));
+    ExpectEveryNameWhole(w->ComboScales);
+    for (QComboBox *combo : {w->ComboChord, w->ComboScales})
+        combo->setStyle(nullptr);
 }
 
 TEST_F(MainWindowEvents, OnlyTheMiddleOctaveChoosesARootWithTheMouse)

@@ -509,6 +509,51 @@ TEST_F(MainWindow, AnUnreadableBackgroundIsReportedByNameAndTheWindowOpensOnWhit
     EXPECT_EQ(w->Alteration->Caption(), "Accidentals");
 }
 
+// A picture broken off part way, as an interrupted download or copy leaves
+// it: the reader gives its upper part and grey below, and says nothing.
+TEST_F(MainWindow, ADamagedJpegBackgroundShowsWhatCouldBeReadAndIsToldInTheProgramsLanguage)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("stage.jpg");
+    {
+        QFile jpeg(file);
+        ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
+        ASSERT_GT(jpeg.write(hntest::CutShort(hntest::TwoToneJpeg(400, 256))), 0);
+    }
+    const struct {
+        int language;
+        QString says;
+    } cases[] = {
+        {1, "Cannot read the picture " + QDir::toNativeSeparators(file) +
+                ": the file is damaged and only part of the picture could be read"},
+        {2, "Impossible de lire l'image " + QDir::toNativeSeparators(file) +
+                " : le fichier est endommagé et seule une partie de l'image a pu être lue"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        Store("Language", c.language);
+        StoreText("Background", file);
+        errors.clear();
+        Open();
+        EXPECT_EQ(errors, QStringList{c.says});
+        // The upper part as the file has it (the left half white, the right
+        // half mid grey), and the part that could not be read grey.
+        const QImage shown = w->ImgFond->grab().toImage();
+        const struct {
+            QPoint at;
+            int level;
+        } samples[] = {{{10, 10}, 255}, {{300, 10}, 128}, {{10, 250}, 128}, {{300, 250}, 128}};
+        for (const auto &sample : samples) {
+            const QColor colour = shown.pixelColor(sample.at);
+            for (int channel : {colour.red(), colour.green(), colour.blue()})
+                EXPECT_NEAR(channel, sample.level, 3) << sample.at.x() << "," << sample.at.y();
+        }
+        // The rest of the window was built after the report.
+        EXPECT_EQ(PressedKeys(), QList<int>({13, 17, 20}));
+        w.reset();
+    }
+}
+
 TEST_F(MainWindow, AReadableBackgroundIsShownStretched)
 {
     QTemporaryDir folder;

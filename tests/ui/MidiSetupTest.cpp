@@ -2,6 +2,7 @@
 // and what accepting, cancelling and closing do to the settings, the MIDI
 // output and the main window.
 #include "MainWindowFixture.h"
+#include "TwoToneJpeg.h"
 
 #include "midi/MidiIn.h"
 #include "midi/MidiOut.h"
@@ -904,6 +905,50 @@ TEST_F(MidiSetup, AnUnreadablePictureIsReportedByNameAndTheOtherChoicesStillAppl
         EXPECT_EQ(model::Speed, 300);
         EXPECT_FALSE(dlg->isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        dlg.reset();
+        w.reset();
+    }
+}
+
+// Chosen with "Load...", a picture broken off part way shows what could be
+// read of it, and the user is told, as at start, in the language in force.
+TEST_F(MidiSetup, ADamagedPictureShowsWhatCouldBeReadAndIsTold)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("stage.jpg");
+    {
+        QFile jpeg(file);
+        ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
+        ASSERT_GT(jpeg.write(hntest::CutShort(hntest::TwoToneJpeg(400, 256))), 0);
+    }
+    const struct {
+        int language;
+        QString says;
+    } cases[] = {
+        {1, "Cannot read the picture " + QDir::toNativeSeparators(file) +
+                ": the file is damaged and only part of the picture could be read"},
+        {2, "Impossible de lire l'image " + QDir::toNativeSeparators(file) +
+                " : le fichier est endommagé et seule une partie de l'image a pu être lue"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        Store("Language", c.language);
+        OpenBoth();
+        ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        ShowDialog();
+        chooserAnswer = file;
+        QTest::mouseClick(dlg->BtnLoad, Qt::LeftButton);
+        dlg->ScrollSpeed->setValue(300);
+        Accept();
+        EXPECT_EQ(errors, QStringList{c.says});
+        const QImage &shown = w->ImgFond->Bitmap();
+        EXPECT_EQ(shown.pixelColor(10, 10), QColor(Qt::white)) << "the part read, as the file has it";
+        EXPECT_NEAR(shown.pixelColor(10, 250).red(), 128, 3) << "the part that could not be read";
+        // The other choices still take effect, and the dialog closes.
+        EXPECT_EQ(model::Speed, 300);
+        EXPECT_EQ(model::Background, file);
+        EXPECT_FALSE(dlg->isVisible());
+        errors.clear();
         dlg.reset();
         w.reset();
     }

@@ -3,9 +3,13 @@
 #include "platform/EarlyWork.h"
 #include "ui/Staff.h"
 
+#include "TwoToneJpeg.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -114,6 +118,84 @@ TEST(PanelPictures, AReaderLoadedAheadReadsItsFormat)
     const QString name = QString::fromLatin1(PanelDefaultBackground);
     LoadPictureReaderAhead(name)->Take();
     EXPECT_EQ(ReadPicture(name), ReadByItsReader(name).first);
+}
+
+// A photograph's worth of detail, which a progressive JPEG sends in several
+// scans with tables between them.
+QByteArray ProgressiveJpeg()
+{
+    QImage picture(320, 200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(90);
+    EXPECT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
+    return jpeg;
+}
+
+// A camera puts a small picture of its own, with its own end marker, in a
+// segment before the picture.
+QByteArray WithThumbnail(const QByteArray &jpeg)
+{
+    const QByteArray body = QByteArray("Exif\0\0", 6) + QByteArray("\xFF\xD8\xFF\xDB\x00\x02\xFF\xD9", 8);
+    const int length = int(body.size()) + 2;
+    return jpeg.left(2) + "\xFF\xE1" + char(length >> 8) + char(length & 0xFF) + body + jpeg.mid(2);
+}
+
+// A JPEG cut short is read by its reader without a failure, the rest of it
+// grey; only the end of its coded data tells it from a whole one.
+TEST(PanelPictures, AJpegCutShortIsToldFromAWholeOne)
+{
+    QTemporaryDir folder;
+    const QByteArray twoTone = hntest::TwoToneJpeg(400, 256);
+    const QByteArray progressive = ProgressiveJpeg();
+    ASSERT_GT(hntest::FirstScanData(progressive), 0);
+    ASSERT_GT(progressive.count("\xFF\xDA"), 1) << "several scans";
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        bool cutShort;
+        bool readable; // its reader gives a picture
+    } cases[] = {
+        {"whole", twoTone, false, true},
+        {"whole, progressive", progressive, false, true},
+        {"whole, with bytes after its end", twoTone + QByteArray(300, '\0'), false, true},
+        {"whole, progressive, with bytes after its end", progressive + "\0\0\0", false, true},
+        {"whole, with a thumbnail and bytes after its end", WithThumbnail(twoTone) + "\xFF\x00junk", false, true},
+        {"cut in its coded data", hntest::CutShort(twoTone), true, true},
+        {"cut a little before its end", hntest::CutShort(twoTone, 0.9), true, true},
+        {"cut, with a thumbnail's end marker before", hntest::CutShort(WithThumbnail(twoTone)), true, true},
+        {"progressive, cut in its first scan", hntest::CutShort(progressive, 0.2), true, true},
+        {"progressive, cut in a later scan", hntest::CutShort(progressive, 0.8), true, true},
+        {"cut in its header", twoTone.left(100), true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = folder.filePath(QString::fromLatin1(c.what).replace(' ', '-').remove(',') + ".jpg");
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write(c.bytes), c.bytes.size());
+        }
+        EXPECT_EQ(PictureCutShort(file), c.cutShort);
+        EXPECT_EQ(!QImageReader(file).read().isNull(), c.readable);
+    }
+
+    // Other files are not judged.
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString png = folder.filePath("red.png");
+    ASSERT_TRUE(red.save(png));
+    QFile empty(folder.filePath("empty.jpg"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    for (const QString &other : {png, empty.fileName(), folder.filePath("missing.jpg")})
+        EXPECT_FALSE(PictureCutShort(other)) << other.toStdString();
 }
 
 } // namespace

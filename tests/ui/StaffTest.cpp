@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -399,6 +401,108 @@ TEST_F(StaffPixelsTest, OnlyWhatIsDrawnCoversTheBackgroundAndItsSoftEdgesAreInk)
             }
     }
     EXPECT_GT(softEdges, 20);
+}
+
+// On a screen that shows more than one device pixel for each pixel of the
+// layout the staff keeps its layout and is drawn at the screen's pixels:
+// every line the same whole number of them thick, the pictures painted for
+// the ratio, or reduced from larger ones, or for pictures of the caller's
+// own enlarged.
+TEST_F(StaffPixelsTest, AtAPixelRatioTheLayoutStaysAndEveryLineIsEquallyThick)
+{
+    SetChord({6, 14, 16, 20, 33});
+    model::ListenType = 1;
+    model::AlterationsEnDiese = Flats;
+    SetNames(LettersFlats);
+    TStaff atOne;
+    atOne.DrawStaff();
+    const auto layout = [](const std::vector<TStaffMark> &marks) {
+        std::vector<std::tuple<int, QPoint, int, QString, QRect>> kept;
+        for (const TStaffMark &m : marks)
+            kept.emplace_back(int(m.kind), m.at, m.length, m.text, m.kind == TStaffMark::Kind::Name ? QRect() : m.rect);
+        return kept;
+    };
+    const struct {
+        qreal ratio;
+        int thickness;
+    } cases[] = {{1.25, 1}, {1.5, 2}, {2, 2}, {2.5, 3}, {3, 3}, {4, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ratio);
+        TStaff staff;
+        const QImage drawn = staff.DrawStaff(TStaff::PictureSize, c.ratio);
+        EXPECT_EQ(drawn.devicePixelRatio(), c.ratio);
+        EXPECT_EQ(drawn.size(), QSize(qCeil(393 * c.ratio), qCeil(241 * c.ratio)));
+        EXPECT_EQ(layout(staff.Marks()), layout(atOne.Marks()));
+        for (const TStaffMark &name : Only(staff.Marks(), TStaffMark::Kind::Name))
+            EXPECT_NEAR(name.rect.center().x(), name.at.x(), 2) << name.text.toStdString();
+
+        QImage device = drawn;
+        device.setDevicePixelRatio(1);
+        const QImage shown = OnWhite(device);
+        // Where nothing else is drawn, and through the three ledger lines of
+        // the low F (left of its head).
+        for (const int x : {qRound(300 * c.ratio), qRound(46 * c.ratio)}) {
+            std::vector<int> tops, thicknesses;
+            for (int y = 0; y < shown.height(); ++y) {
+                if (!Dark(shown, x, y))
+                    continue;
+                if (!tops.empty() && tops.back() + thicknesses.back() == y) {
+                    ++thicknesses.back();
+                } else {
+                    tops.push_back(y);
+                    thicknesses.push_back(1);
+                }
+                EXPECT_EQ(shown.pixel(x, y), qRgb(0, 0, 0)) << x << "," << y;
+            }
+            EXPECT_EQ(tops.size(), x == qRound(300 * c.ratio) ? 5u : 8u) << x;
+            EXPECT_EQ(thicknesses, std::vector<int>(tops.size(), c.thickness)) << x;
+        }
+        // The clef and the flats are drawn, sharp: their ink reaches black.
+        for (const TStaffMark &mark : staff.Marks()) {
+            if (mark.kind != TStaffMark::Kind::Clef && mark.kind != TStaffMark::Kind::Flat)
+                continue;
+            const QRect at(QPoint(qRound(mark.rect.left() * c.ratio), qRound(mark.rect.top() * c.ratio)),
+                           mark.rect.size() * c.ratio);
+            int black = 0;
+            for (int y = at.top(); y <= at.bottom(); ++y)
+                for (int x = at.left(); x <= at.right(); ++x)
+                    black += shown.rect().contains(x, y) && qGray(shown.pixel(x, y)) < 16;
+            EXPECT_GT(black, 10 * c.ratio * c.ratio) << int(mark.kind);
+        }
+    }
+
+    // Pictures of the caller's own are enlarged to the ratio, in place.
+    QImage block(6, 10, QImage::Format_ARGB32_Premultiplied);
+    block.fill(Qt::black);
+    TStaff own({block, block, block, block, block});
+    const QImage drawn = own.DrawStaff(TStaff::PictureSize, 2);
+    QImage device = drawn;
+    device.setDevicePixelRatio(1);
+    const QRect clef = Only(own.Marks(), TStaffMark::Kind::Clef).at(0).rect;
+    EXPECT_EQ(clef, QRect(5, 85, 6, 10));
+    // Above the top staff line, at 184.
+    EXPECT_EQ(DarkIn(OnWhite(device), QRect(10, 170, 12, 14)), 12 * 14);
+    EXPECT_EQ(DarkIn(OnWhite(device), QRect(22, 170, 2, 14)), 0) << "past its right edge";
+}
+
+TEST(StaffPictures, ArePaintedForTheRatiosOfCommonScreens)
+{
+    const TStaffPictures one = LoadStaffPictures();
+    for (const qreal ratio : {1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 0.75}) {
+        SCOPED_TRACE(ratio);
+        const TStaffPictures scaled = LoadStaffPictures(ratio);
+        for (const auto &[layout, painted] :
+             {std::pair(one.ClefDeSol, scaled.ClefDeSol), std::pair(one.clefdefa, scaled.clefdefa),
+              std::pair(one.Diese, scaled.Diese), std::pair(one.Bemol, scaled.Bemol),
+              std::pair(one.Noire, scaled.Noire)}) {
+            EXPECT_EQ(painted.size(), QSize(qCeil(layout.width() * ratio), qCeil(layout.height() * ratio)));
+            EXPECT_EQ(painted.devicePixelRatio(), 1.0);
+            EXPECT_EQ(painted.format(), QImage::Format_ARGB32_Premultiplied);
+        }
+    }
+    EXPECT_EQ(StaffPictureNames(1.5).size(), 5);
+    EXPECT_EQ(StaffPictureNames(2).size(), 5);
+    EXPECT_TRUE(StaffPictureNames(1.25).isEmpty()) << "reduced from the next painted ratio";
 }
 
 TEST_F(StaffTest, DrawingSortsTheChordNotesInPlace)

@@ -4,7 +4,9 @@
 //
 // Each picture is painted 16 times larger and then reduced by averaging every
 // 16 x 16 block, which gives engraved-looking edges at the small sizes the
-// staff uses. The clefs are written with a round pen whose width changes
+// staff uses. Screens that show more than one pixel per pixel of the layout
+// get each picture painted again at their ratio ("name@2x.png"), so that the
+// staff stays sharp there instead of being enlarged. The clefs are written with a round pen whose width changes
 // along the stroke, as an engraver's curves thicken and thin.
 #include <QDir>
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -46,14 +49,17 @@ QImage Reduce(const QImage &big)
     return small;
 }
 
-// Paints in the picture's own pixel coordinates (fractions allowed).
-QImage Render(int width, int height, const Paint &paint)
+// Paints in the picture's own pixel coordinates (fractions allowed), at
+// ratio device pixels to each of them; the picture is then the layout's size
+// times the ratio, rounded up.
+QImage Render(int width, int height, qreal ratio, const Paint &paint)
 {
-    QImage big(width * Scale, height * Scale, QImage::Format_ARGB32_Premultiplied);
+    QImage big(int(std::ceil(width * ratio)) * Scale, int(std::ceil(height * ratio)) * Scale,
+               QImage::Format_ARGB32_Premultiplied);
     big.fill(Qt::transparent);
     QPainter p(&big);
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.scale(Scale, Scale);
+    p.scale(Scale * ratio, Scale * ratio);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
     paint(p);
@@ -191,18 +197,25 @@ void Flat(QPainter &p)
 }
 
 struct Picture {
-    const char *file;
+    const char *name;
     int width, height;
     void (*paint)(QPainter &);
 };
 
 constexpr Picture Pictures[] = {
-    {"treble-clef.png", 28, 88, TrebleClef},
-    {"bass-clef.png", 28, 46, BassClef},
-    {"note.png", 12, 37, NoteHead},
-    {"sharp.png", 11, 24, Sharp},
-    {"flat.png", 11, 24, Flat},
+    {"treble-clef", 28, 88, TrebleClef},
+    {"bass-clef", 28, 46, BassClef},
+    {"note", 12, 37, NoteHead},
+    {"sharp", 11, 24, Sharp},
+    {"flat", 11, 24, Flat},
 };
+
+// The ratios the program finds pictures for; it derives those of other
+// ratios from the next larger one.
+constexpr struct {
+    qreal ratio;
+    const char *suffix;
+} Ratios[] = {{1, ""}, {1.5, "@1.5x"}, {2, "@2x"}, {3, "@3x"}};
 
 } // namespace
 
@@ -218,10 +231,12 @@ int main(int argc, char **argv)
         return 1;
     }
     for (const Picture &pic : Pictures) {
-        const QString path = out.filePath(pic.file);
-        if (!Render(pic.width, pic.height, pic.paint).save(path, "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
+        for (const auto &ratio : Ratios) {
+            const QString path = out.filePath(QStringLiteral("%1%2.png").arg(pic.name, ratio.suffix));
+            if (!Render(pic.width, pic.height, ratio.ratio, pic.paint).save(path, "PNG")) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return 1;
+            }
         }
     }
     return 0;
