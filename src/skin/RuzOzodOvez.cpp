@@ -477,6 +477,10 @@ void TRuzOzodOvez::Unskin()
     FAttached = false;
     if (Handle)
         disconnect(Handle.data(), nullptr, this, nullptr);
+    // A maximised child, and those of a frame window whose menu bar is back,
+    // get what Qt shows for a maximised child of the frame as it is now.
+    if (State != StateDestroying)
+        RestateMaximisedChildren();
 }
 
 void TRuzOzodOvez::Invalidate(QWidget *window)
