@@ -999,7 +999,7 @@ void TRuzOzodOvez::FreeSkinners()
         if (!skinner)
             continue;
         if (skinner->Stage != TSkinControl::StageDestroyed)
-            skinner->RestoreColour();
+            skinner->GiveBack();
         skinner->WindowSkinner = nullptr;
         delete skinner;
     }

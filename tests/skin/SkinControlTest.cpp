@@ -21,6 +21,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QSizeGrip>
+#include <QStatusBar>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTreeView>
@@ -85,6 +87,9 @@ bool ShadedFrom(QRgb colour, QRgb from)
 
 // A skin component with the colour-frame skin, a form with one control of
 // each kind, shown, and a window skinner attached to it.
+// A main window of ours, skinned and unskinned by its skin component.
+class SkinnedMainWindow : public FreshManager {};
+
 class SkinnedForm : public FreshManager {
 protected:
     void SetUp() override
@@ -289,6 +294,49 @@ TEST_F(SkinnedForm, ControlsWorkOnAfterTheSkinIsGone)
     form->Spin->stepUp();
     form->ScrollBar->setValue(30);
     form->grab();
+}
+
+// A main window's status bar, whose size grip attaching switches off while
+// the skin draws the bar: with the skin switched off it has its grip back,
+// at its own height, looks as it did before it was skinned, and a drag on
+// the grip sizes the window.
+TEST_F(SkinnedMainWindow, AStatusBarUnskinnedHasItsSizeGripBackAndLooksAsItDid)
+{
+    TToolBarForm form;
+    QStatusBar *bar = form.statusBar();
+    bar->showMessage("Ready");
+    TSkinData *data = StoredComponent(&form, TSkinData::sfMainform, false, ControlSkinPackage());
+    ASSERT_TRUE(ShowActive(&form));
+    const auto grip = [bar] { return bar->findChild<QSizeGrip *>(); };
+    ASSERT_TRUE(WaitFor([&] { return grip() && grip()->isVisible(); }));
+    const int height = bar->height();
+    const QImage before = bar->grab().toImage();
+
+    data->SetActive(true);
+    ASSERT_TRUE(WaitFor([&] {
+        const TRuzOzodOvez *s = Manager().FindSkinner(&form);
+        return s && s->FirstLayoutSeen && s->State == TRuzOzodOvez::StateSkinned;
+    }));
+    EXPECT_FALSE(bar->isSizeGripEnabled()) << "the skin draws the bar";
+
+    data->SetActive(false);
+    ASSERT_TRUE(WaitFor([&] { return Manager().SkinnedForms.isEmpty(); }));
+    EXPECT_TRUE(bar->isSizeGripEnabled());
+    ASSERT_TRUE(WaitFor([&] { return grip() && grip()->isVisible() && bar->height() == height; }))
+        << "the bar is " << bar->height() << " pixels high, " << height << " before";
+    EXPECT_TRUE(WaitFor([&] { return bar->grab().toImage() == before; })) << "not as it was";
+
+    // A drag on the grip sizes the window.
+    QWindow *window = form.windowHandle();
+    const QSize size = form.size();
+    const QPoint at = grip()->mapTo(&form, grip()->rect().center());
+    const QPoint to = window->mapToGlobal(at + QPoint(30, 20));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(window, at + QPoint(15, 10));
+    QTest::mouseMove(window, at + QPoint(30, 20));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(to));
+    EXPECT_TRUE(WaitFor([&] { return form.size() == size + QSize(30, 20); }))
+        << form.width() << "x" << form.height() << ", " << size.width() << "x" << size.height() << " before";
 }
 
 TEST_F(SkinnedForm, APushButtonShowsTheFrameOfItsState)
