@@ -352,7 +352,7 @@ TEST_F(SkinnedForm, APushButtonShowsTheFrameOfItsState)
     EXPECT_EQ(Hex(PixelOf(b, {1, 1})), frame(5)) << "default";
     b->setFocus();
     ASSERT_TRUE(WaitFor([&] { return b->hasFocus(); }));
-    EXPECT_EQ(Hex(PixelOf(b, {1, 1})), frame(4)) << "default with the focus";
+    EXPECT_EQ(Hex(PixelOf(b, {1, 1})), frame(5)) << "default with the focus";
     b->setDefault(false);
     form->Button2->setFocus();
 
@@ -541,6 +541,104 @@ INSTANTIATE_TEST_SUITE_P(Cases, FocusedMark,
                                          FocusCase{"OurSkinCheckBox", true, false, false},
                                          FocusCase{"OurSkinRadioButton", true, true, false}),
                          [](const testing::TestParamInfo<FocusCase> &info) { return std::string(info.param.name); });
+
+struct ButtonFocusCase {
+    const char *name;
+    bool ourSkin; // the program's own skin, else the colour-frame skin
+    bool isDefault;
+};
+
+void PrintTo(const ButtonFocusCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FocusedButton : public SkinnedForm, public testing::WithParamInterface<ButtonFocusCase> {};
+
+// Shift+Tab onto a skinned push button shows the keyboard's focus as a
+// dotted rectangle around its caption, readable on the button's face, and
+// changes nothing else: the face stays as it is at rest, a default button
+// keeps its border. Tab away takes it off again.
+TEST_P(FocusedButton, TabShowsAReadableFocusRectangleAroundTheCaptionAndLeavesTheFaceAsItIs)
+{
+    const ButtonFocusCase &c = GetParam();
+    if (c.ourSkin) {
+        delete data;
+        data = new TSkinData;
+        data->SkinFormtype = TSkinData::sfMainform;
+        data->ReadSkinStream(EmbeddedSkinStream());
+        data->Loaded();
+        ASSERT_TRUE(data->SkinReady());
+    }
+    QPushButton *button = form->Button2;
+    button->setDefault(c.isDefault);
+    ShowAndAttach();
+    ASSERT_NE(SkinnerOf(button), nullptr);
+    QWindow *window = form->windowHandle();
+
+    // The focus on the check box after it, by a click; the button at rest,
+    // with its caption and without.
+    QTest::mouseClick(window, Qt::LeftButton, {}, form->Check->geometry().center());
+    ASSERT_TRUE(WaitFor([&] { return form->Check->hasFocus(); }));
+    const QImage bare = button->grab().toImage();
+    button->setText("&Play");
+    const QImage atRest = button->grab().toImage();
+    if (!c.ourSkin) {
+        EXPECT_EQ(Hex(atRest.pixel(1, 1)), Hex(FrameColour(ButtonBase, c.isDefault ? 5 : 1)));
+    }
+    QRect ink;
+    for (int y = 0; y < atRest.height(); ++y)
+        for (int x = 0; x < atRest.width(); ++x)
+            if (atRest.pixel(x, y) != bare.pixel(x, y))
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << "the caption is drawn";
+
+    // Shift+Tab back onto the button.
+    for (int i = 0; i < 4 && !button->hasFocus(); ++i)
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(button->hasFocus());
+    const QImage focused = button->grab().toImage();
+    ASSERT_EQ(focused.size(), atRest.size());
+
+    // What the focus changed: a dotted rectangle around the caption, inside
+    // the button's edges; nothing of the face or the border besides.
+    QList<QPoint> dots;
+    QRect ring;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x)
+            if (focused.pixel(x, y) != atRest.pixel(x, y)) {
+                dots << QPoint(x, y);
+                ring |= QRect(x, y, 1, 1);
+            }
+    ASSERT_GE(dots.size(), ink.width()) << "the focus shows";
+    EXPECT_LT(ring.left(), ink.left());
+    EXPECT_GT(ring.right(), ink.right());
+    EXPECT_LT(ring.top(), ink.top());
+    EXPECT_GT(ring.bottom(), ink.bottom());
+    EXPECT_TRUE(QRect(1, 1, focused.width() - 2, focused.height() - 2).contains(ring)) << "over the button's edge";
+    double weakest = 21;
+    QList<QPoint> inside;
+    for (const QPoint &dot : dots) {
+        if (dot.x() != ring.left() && dot.x() != ring.right() && dot.y() != ring.top() && dot.y() != ring.bottom())
+            inside << dot;
+        weakest = std::min(weakest, Contrast(focused.pixel(dot), atRest.pixel(dot)));
+    }
+    EXPECT_TRUE(inside.isEmpty()) << inside.size() << " changes inside the rectangle, the first at "
+                                  << inside.value(0).x() << "," << inside.value(0).y();
+    EXPECT_GE(weakest, Readable) << "against the face it is drawn on";
+
+    // Tab on: the focus leaves and the button is as it was.
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_FALSE(button->hasFocus());
+    EXPECT_EQ(button->grab().toImage(), atRest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FocusedButton,
+                         testing::Values(ButtonFocusCase{"Button", false, false},
+                                         ButtonFocusCase{"DefaultButton", false, true},
+                                         ButtonFocusCase{"OurSkinButton", true, false},
+                                         ButtonFocusCase{"OurSkinDefaultButton", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SkinnedForm, ALeftHandComboBoxDrawsItsButtonMirrored)
 {
