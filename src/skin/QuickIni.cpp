@@ -48,6 +48,17 @@ bool IsHeader(const QString &line)
     return line.startsWith(u'[') && line.endsWith(u']');
 }
 
+// Headers are told apart as AsciiEqualNoCase tells them: only A to Z
+// change case.
+QString HeaderKey(const QString &header)
+{
+    QString key = header;
+    for (QChar &c : key)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(char16_t(c.unicode() + 32));
+    return key;
+}
+
 } // namespace
 
 void TQuickIni::LoadFromStream(QIODevice *Stream)
@@ -86,17 +97,19 @@ void TQuickIni::LoadFromStream(QIODevice *Stream)
     Lines = lines;
     Sections = sections;
     SectionLines = sectionLines;
+    FSectionIndex.clear();
+    FSectionIndex.reserve(sections.size());
+    // The first of repeated headers wins.
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const QString key = HeaderKey(sections[i]);
+        if (!FSectionIndex.contains(key))
+            FSectionIndex.insert(key, sectionLines[i]);
+    }
 }
 
 int TQuickIni::SectionIndex(const QString &Name) const
 {
-    // Compared in place: every setting the skin reads looks its section up.
-    const QString wanted = u'[' + Name + u']';
-    for (qsizetype i = 0; i < Sections.size(); ++i) {
-        if (AsciiEqualNoCase(Sections[i], wanted))
-            return SectionLines[i];
-    }
-    return -1;
+    return FSectionIndex.value(HeaderKey(u'[' + Name + u']'), -1);
 }
 
 QString TQuickIni::ReadString(const QString &Section, const QString &Key, const QString &Default) const

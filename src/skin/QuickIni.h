@@ -3,6 +3,7 @@
 // Reads a skin description once into memory and answers lookups by
 // section and key. Sections match without letter case, keys are kept in
 // lower case; the first of repeated sections or keys wins.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,12 @@ public:
 
     // The text to number rule of ReadInteger, on its own.
     static bool ToInteger(const QString &text, int &value);
+
+private:
+    // Each header, its letters A to Z in lower case, with the index in Lines
+    // of its first occurrence: every setting the skin reads looks its
+    // section up, and a description may hold thousands of sections.
+    QHash<QString, int> FSectionIndex;
 };
 
 } // namespace skin

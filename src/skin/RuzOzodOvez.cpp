@@ -478,6 +478,10 @@ void TRuzOzodOvez::Unskin()
     FAttached = false;
     if (Handle)
         disconnect(Handle.data(), nullptr, this, nullptr);
+    // A maximised child, and those of a frame window whose menu bar is back,
+    // get what Qt shows for a maximised child of the frame as it is now.
+    if (State != StateDestroying)
+        RestateMaximisedChildren();
 }
 
 void TRuzOzodOvez::Invalidate(QWidget *window)
@@ -1004,7 +1008,7 @@ void TRuzOzodOvez::FreeSkinners()
         if (!skinner)
             continue;
         if (skinner->Stage != TSkinControl::StageDestroyed)
-            skinner->RestoreColour();
+            skinner->GiveBack();
         skinner->WindowSkinner = nullptr;
         delete skinner;
     }

@@ -346,6 +346,9 @@ public:
     void ArrangeMinimised();
     // A child window's form, hidden while the child is minimised.
     void ShowChildForm(bool show);
+    // The maximised children, this window itself when it is one, laid out
+    // again by Qt for their frame window as it is now.
+    void RestateMaximisedChildren();
 
     QPointer<QMdiArea> MDIClient;
     QPointer<QMdiSubWindow> NewMDIChild; // made, not skinned yet

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QStyleOptionComplex>
 
+#include <algorithm>
+
 namespace skin {
 
 TMessage TranslateMessage(QObject *target, QEvent *event)
@@ -232,6 +234,29 @@ void TSkinControl::RestoreColour()
     // A control that had no palette of its own goes back to inheriting one.
     Control->setPalette(FHadOwnPalette ? SavedColour : QPalette());
     Control->setAutoFillBackground(SavedAutoFill);
+}
+
+void TSkinControl::SetControlProperty(QObject *control, const char *name, const QVariant &value)
+{
+    // Only a property the control has is set; the name alone adds nothing.
+    if (!control || control->metaObject()->indexOfProperty(name) < 0)
+        return;
+    const bool kept = std::any_of(FKeptProperties.cbegin(), FKeptProperties.cend(),
+                                  [&](const TKeptProperty &p) { return p.Control == control && p.Name == name; });
+    if (!kept)
+        FKeptProperties.append({control, name, control->property(name)});
+    control->setProperty(name, value);
+}
+
+void TSkinControl::GiveBack()
+{
+    RestoreColour();
+    for (qsizetype i = FKeptProperties.size() - 1; i >= 0; --i) {
+        const TKeptProperty &p = FKeptProperties[i];
+        if (p.Control)
+            p.Control->setProperty(p.Name.constData(), p.Value);
+    }
+    FKeptProperties.clear();
 }
 
 bool TSkinControl::BeforeMessage(TMessage &message)

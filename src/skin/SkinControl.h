@@ -21,6 +21,7 @@
 #include <QProxyStyle>
 #include <QRect>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <cstdint>
@@ -107,6 +108,12 @@ public:
     // control's own paint suppressed where the skinner answers it.
     void AttachGraphic(TRuzOzodOvez *windowSkinner, TSkinData *skinData, QImage *canvas);
     virtual void RestoreColour();
+    // Sets a property the control has for as long as it is skinned; a
+    // property it does not have is left alone.
+    void SetControlProperty(QObject *control, const char *name, const QVariant &value);
+    // Gives a control that stays what attaching changed: its colour, and
+    // the properties set for the skin their own values again.
+    void GiveBack();
     virtual bool BeforeMessage(TMessage &message);
     virtual void AfterMessage(TMessage &message);
     virtual void PaintFrame(QPainter *dc);
@@ -188,6 +195,12 @@ private:
 
     QList<QPointer<QWidget>> FWatched;
     QEvent *FInPrevious = nullptr;
+    struct TKeptProperty {
+        QPointer<QObject> Control;
+        QByteArray Name;
+        QVariant Value;
+    };
+    QList<TKeptProperty> FKeptProperties;
 };
 
 // A style for one skinned control: the application's own style, except for

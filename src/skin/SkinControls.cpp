@@ -107,6 +107,94 @@ void SetFixedColours(QWidget *view, const TSkinData &skinData, QList<TKeptPalett
     }
 }
 
+// ---------------------------------------------------------------- focus
+
+namespace {
+
+// How bright a colour looks to a reader, 0 (black) to 1 (white).
+double RelativeLuminance(const QColor &colour)
+{
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double ContrastOf(const QColor &a, const QColor &b)
+{
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How a colour reads on the colours it is drawn on: on the one it reads
+// worst on.
+double WeakestContrast(const QColor &colour, const QList<QRgb> &grounds)
+{
+    double weakest = 21;
+    for (const QRgb ground : grounds)
+        weakest = std::min(weakest, ContrastOf(colour, QColor(ground)));
+    return weakest;
+}
+
+// The colour wanted when it reads on every ground as body text must, else
+// black or white, whichever reads better.
+QColor ReadableOn(const QColor &wanted, const QList<QRgb> &grounds)
+{
+    constexpr double Readable = 4.5;
+    if (wanted.isValid() && WeakestContrast(wanted, grounds) >= Readable)
+        return wanted;
+    return WeakestContrast(Qt::black, grounds) >= WeakestContrast(Qt::white, grounds) ? QColor(Qt::black)
+                                                                                      : QColor(Qt::white);
+}
+
+QColor ReadableOn(const QColor &wanted, const QColor &face)
+{
+    return ReadableOn(wanted, QList<QRgb>{face.rgb()});
+}
+
+// The dots of a focus rectangle: every other pixel along the inside of
+// rect.
+template <typename Dot> void ForEachFocusDot(const QRect &rect, Dot dot)
+{
+    const auto at = [&](int x, int y) {
+        if ((x + y) % 2 == 0)
+            dot(x, y);
+    };
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        at(x, rect.top());
+        at(x, rect.bottom());
+    }
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+        at(rect.left(), y);
+        at(rect.right(), y);
+    }
+}
+
+// A dotted rectangle along the inside of rect, as the system shows the
+// keyboard's focus.
+void DrawFocusRect(QPainter &canvas, const QRect &rect, const QColor &colour)
+{
+    if (rect.width() < 2 || rect.height() < 2)
+        return;
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setPen(colour);
+    ForEachFocusDot(rect, [&](int x, int y) { canvas.drawPoint(x, y); });
+    canvas.restore();
+}
+
+// The colours of a picture under the dots of a focus rectangle.
+QList<QRgb> FocusGround(const QImage &picture, const QRect &rect)
+{
+    QList<QRgb> grounds;
+    ForEachFocusDot(rect, [&](int x, int y) {
+        const QRgb colour = picture.pixel(x, y) | 0xFF000000u;
+        if (!grounds.contains(colour))
+            grounds << colour;
+    });
+    return grounds;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- buttons
 
 bool TSkinButton::HasImage() const
@@ -212,10 +300,13 @@ int TSkinButton::ButtonFrame() const
 {
     const QWidget *window = Window();
     const auto *push = qobject_cast<const QPushButton *>(window);
+    // The keyboard's focus changes no frame: it shows as a dotted rectangle
+    // (DrawFace), so that it reads on any frame, and a default button keeps
+    // its own frame with the focus.
     int frame = 1;
     if (Pressed())
         frame = 2;
-    else if (Hot() || Focused)
+    else if (Hot())
         frame = 4;
     else if (push && push->isDefault())
         frame = 5;
@@ -256,6 +347,10 @@ void TSkinButton::DrawFace(QPainter &dc, const QRect &rect, int frame, const QIm
     if (!Enabled)
         text = Control ? ResolveColor(SystemColor(COLOR_BTNSHADOW)) : QColor(0x80, 0x80, 0x80);
     canvas.setPen(text);
+    // The focus is drawn on the picture as it is under the caption.
+    const bool focused = window->hasFocus();
+    const QImage ground = focused ? FBitmap.copy() : QImage();
+    QRect content; // what the focus goes around
     const auto *tool = qobject_cast<const QToolButton *>(window);
     if (glyph.isNull() && tool && tool->arrowType() != Qt::NoArrow) {
         // An arrow button's glyph is its arrow, in the text's colour.
@@ -269,8 +364,9 @@ void TSkinButton::DrawFace(QPainter &dc, const QRect &rect, int frame, const QIm
         option.palette.setColor(QPalette::ButtonText, text);
         option.palette.setColor(QPalette::WindowText, text);
         window->style()->drawPrimitive(Arrows[tool->arrowType()], &option, &canvas, window);
+        content = option.rect;
     } else if (glyph.isNull()) {
-        DrawCaption(canvas, local, 1, true, Text);
+        content = DrawCaption(canvas, local, 1, true, Text);
     } else {
         // The glyph and the caption side by side, as one block in the middle.
         QRect measured(0, 0, 0, 0);
@@ -279,9 +375,21 @@ void TSkinButton::DrawFace(QPainter &dc, const QRect &rect, int frame, const QIm
         const int spacing = Text.isEmpty() ? 0 : 4;
         const int block = glyph.width() + spacing + measured.width();
         const int x = std::max(0, (local.width() - block) / 2);
-        canvas.drawImage(QPoint(x, (local.height() - glyph.height()) / 2), glyph);
+        const QRect glyphRect(QPoint(x, (local.height() - glyph.height()) / 2), glyph.size());
+        canvas.drawImage(glyphRect.topLeft(), glyph);
         const QRect textRect(x + glyph.width() + spacing, 0, measured.width() + 1, local.height());
-        DrawCaption(canvas, textRect, 0, true, Text);
+        content = glyphRect;
+        if (const QRect caption = DrawCaption(canvas, textRect, 0, true, Text); !caption.isEmpty())
+            content |= caption;
+    }
+    if (focused) {
+        // Around the caption, as on a check box; around the inside of the
+        // button when it shows nothing; never over its edge.
+        if (content.isEmpty())
+            content = local.adjusted(3, 3, -3, -3);
+        const QRect around = content.adjusted(-1, -1, 1, 1).intersected(local.adjusted(1, 1, -1, -1));
+        if (!around.isEmpty())
+            DrawFocusRect(canvas, around, ReadableOn(text, FocusGround(ground, around)));
     }
     canvas.end();
     dc.drawImage(rect.topLeft(), FBitmap);
@@ -290,7 +398,7 @@ void TSkinButton::DrawFace(QPainter &dc, const QRect &rect, int frame, const QIm
 int TSkinBitButton::ButtonFrame() const
 {
     int frame = TSkinButton::ButtonFrame();
-    if (Enabled && !Pressed() && !Hot() && !Focused)
+    if (Enabled && !Pressed() && !Hot())
         frame = BoolProperty(Window(), "default") ? 5 : 1;
     return frame;
 }
@@ -386,56 +494,6 @@ void TSkinSpeedButton::Draw(QPainter &dc, const QRect &rect)
 }
 
 // ------------------------------------------------------ check and radio boxes
-
-namespace {
-
-// How bright a colour looks to a reader, 0 (black) to 1 (white).
-double RelativeLuminance(const QColor &colour)
-{
-    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
-double ContrastOf(const QColor &a, const QColor &b)
-{
-    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The colour wanted when it reads on the face as body text must, else black
-// or white, whichever reads better.
-QColor ReadableOn(const QColor &wanted, const QColor &face)
-{
-    constexpr double Readable = 4.5;
-    if (wanted.isValid() && ContrastOf(wanted, face) >= Readable)
-        return wanted;
-    return ContrastOf(Qt::black, face) >= ContrastOf(Qt::white, face) ? QColor(Qt::black) : QColor(Qt::white);
-}
-
-// A dotted rectangle along the inside of rect, every other pixel set.
-void DrawFocusRect(QPainter &canvas, const QRect &rect, const QColor &colour)
-{
-    if (rect.width() < 2 || rect.height() < 2)
-        return;
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing, false);
-    canvas.setPen(colour);
-    const auto dot = [&](int x, int y) {
-        if ((x + y) % 2 == 0)
-            canvas.drawPoint(x, y);
-    };
-    for (int x = rect.left(); x <= rect.right(); ++x) {
-        dot(x, rect.top());
-        dot(x, rect.bottom());
-    }
-    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
-        dot(rect.left(), y);
-        dot(rect.right(), y);
-    }
-    canvas.restore();
-}
-
-} // namespace
 
 const QImage &TSkinCheckBox::StateImage() const
 {

@@ -9,19 +9,27 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QMenu>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVariant>
+
+#include <utility>
 
 namespace skin {
 
 namespace {
 
-template <typename T> T *NewAttached(TRuzOzodOvez *self, QWidget *c, bool setColour)
+// The control's properties named take the values given for as long as it
+// is skinned, before the skinner attaches.
+using TProperties = std::initializer_list<std::pair<const char *, QVariant>>;
+
+template <typename T> T *NewAttached(TRuzOzodOvez *self, QWidget *c, bool setColour, TProperties properties = {})
 {
     auto *skinner = new T(c);
+    for (const auto &[name, value] : properties)
+        skinner->SetControlProperty(c, name, value);
     skinner->AttachControl(self, self->SkinData, &self->ControlCanvas, setColour);
     return skinner;
 }
@@ -38,13 +46,6 @@ template <typename T> T *ScrollAttach(TRuzOzodOvez *self, QWidget *c, bool track
     auto *skinner = new T(c);
     skinner->AttachScrolled(c, self->SkinData, trackClicks, self, &self->ControlCanvas);
     return skinner;
-}
-
-void SetTrue(QWidget *c, const char *name)
-{
-    // Only a property the control has is set; the name alone adds nothing.
-    if (c->metaObject()->indexOfProperty(name) >= 0)
-        c->setProperty(name, true);
 }
 
 // The menus' and the tool bars' drawing, made when first needed.
@@ -135,8 +136,7 @@ void TRuzOzodOvez::SkinComponent(QWidget *c, QWidget *parent)
         return;
     }
     if (NameIs(name, c, "TDBNAVIGATOR") && set.contains(xcPanel)) {
-        SetTrue(c, "Flat");
-        NewAttached<TSkinBox>(this, c, true);
+        NewAttached<TSkinBox>(this, c, true, {{"Flat", true}});
         return;
     }
     if (IsControlClass(c, "TCustomGroupBox") && set.contains(xcPanel)) {
@@ -149,8 +149,7 @@ void TRuzOzodOvez::SkinComponent(QWidget *c, QWidget *parent)
         return;
     }
     if (IsControlClass(c, "TCustomStatusBar") && set.contains(xcStatusBar)) {
-        static_cast<QStatusBar *>(c)->setSizeGripEnabled(false);
-        NewAttached<TSkinStatusBar>(this, c, false);
+        NewAttached<TSkinStatusBar>(this, c, false, {{"sizeGripEnabled", false}});
         return;
     }
     if (IsControlClass(c, "TProgressBar") && set.contains(xcProgress)) {
@@ -251,11 +250,9 @@ bool TRuzOzodOvez::MatchSkin3rd(const QString &className, QWidget *c)
     else if (kind == QLatin1String("radiobutton") && set.contains(xcRadioButton))
         NewAttached<TSkinRadioButton>(this, c, false);
     else if (kind == QLatin1String("panel") && set.contains(xcPanel)) {
-        SetTrue(c, "Transparent");
-        NewAttached<TSkinBox>(this, c, true);
+        NewAttached<TSkinBox>(this, c, true, {{"Transparent", true}});
     } else if (kind == QLatin1String("trackbar") && set.contains(xcButton)) {
-        SetTrue(c, "Transparent");
-        NewAttached<TSkinTrackBar>(this, c, false);
+        NewAttached<TSkinTrackBar>(this, c, false, {{"Transparent", true}});
     } else if (kind == QLatin1String("button") && set.contains(xcButton))
         NewAttached<TSkinButton>(this, c, false);
     else if (kind == QLatin1String("bitbtn") && set.contains(xcButton))

@@ -402,17 +402,19 @@ void TRuzOzodOvez::PaintCaptionText(QPainter &canvas, const QRect &area)
     }
     const int dy = (area.height() - t.height()) / 2 + title.TextShiftVert() / 2;
     t.translate(dx, dy);
-    if (OldStyle & WS_POPUP) {
-        if (RightButtonsLeft > 5 && RightButtonsLeft - 5 < t.right() + 1)
-            t.setRight(RightButtonsLeft - 5 - 1);
-    } else if (const int buttons = MDIKind == 2 ? RightButtonsEdge() : 0; buttons > 5) {
-        // A child window is narrow, and the skin's margin, made for its
-        // frame window's caption, would take more than its buttons do: the
-        // caption has the room up to its buttons.
+    // A pop-up's caption has the room up to its caption buttons on the right,
+    // as they stand at its present width: the layout of its last paint is
+    // none yet at its first, and lies too far right once it has narrowed.
+    // A child window is narrow, and the skin's margin, made for its frame
+    // window's caption, would take more than its buttons do: it too has the
+    // room up to its buttons.
+    const bool popup = OldStyle & WS_POPUP;
+    if (const int buttons = popup || MDIKind == 2 ? RightButtonsEdge() : 0; buttons > 5)
         t.setRight(std::min(t.right(), buttons - 5 - 1));
-    } else {
+    else if (popup)
+        t.setRight(std::min(t.right(), area.right()));
+    else
         t.setRight(std::min(t.right(), area.right() - title.TextRightClip()));
-    }
     if (FrameKind == fkDialog && title.TextAlignment == 0)
         t.setLeft(DialogCaptionLeft(t.left()));
     CaptionRect = t;

@@ -89,6 +89,27 @@ void TRuzOzodOvez::FitMinimised(bool arrange)
     RedrawFrame();
 }
 
+void TRuzOzodOvez::RestateMaximisedChildren()
+{
+    QList<QMdiSubWindow *> children;
+    if (QMdiSubWindow *child = ChildWindow())
+        children << child;
+    else if (MDIKind == 1 && MDIClient)
+        children = MDIClient->subWindowList();
+    for (QMdiSubWindow *child : std::as_const(children)) {
+        if (!child->isMaximized() || child->isMinimized())
+            continue;
+        // Qt lays a child out for its frame window when it maximises it: its
+        // minimise, restore and close buttons in the corner of the frame's
+        // menu bar, or a title bar of its own when the frame shows no menu
+        // bar. A child maximised under the skin, whose frame's menu bar was
+        // the skin's, is told the change once more now that the frame is
+        // Qt's again, its state kept.
+        QWindowStateChangeEvent again(Qt::WindowNoState);
+        QCoreApplication::sendEvent(child, &again);
+    }
+}
+
 void TRuzOzodOvez::ArrangeMinimised()
 {
     QMdiSubWindow *child = ChildWindow();

@@ -220,8 +220,15 @@ void TWinSkinMenu::FreeButtons()
 
 void TWinSkinMenu::LoadFromForm()
 {
-    if (!MenuHandle || !Menu)
+    if (!MenuHandle)
         return;
+    // A window known only as a window has no form's menu: its bar's items
+    // are taken from its menu bar as it stands, which the skinned bar then
+    // replaces as it does a form's.
+    if (!Menu) {
+        LoadFromHandle();
+        return;
+    }
     FreeButtons();
     const QList<QAction *> actions = Menu->actions();
     Count = int(actions.size());

@@ -89,7 +89,8 @@ public:
     explicit TWinSkinMenu(TRuzOzodOvez *owner);
     ~TWinSkinMenu() override;
 
-    // Builds the buttons from the form's menu bar and hides the bar.
+    // Builds the buttons from the form's menu bar and hides the bar; a
+    // window without a form's menu builds them from its menu bar's items.
     void LoadFromForm();
     // The same from the window's menu bar by position: every item visible,
     // its caption and state from the action itself.

@@ -84,6 +84,26 @@ TEST(QuickIni, ReadStringFollowsTheFirstSectionAndTheFirstKey)
     }
 }
 
+// Among thousands of sections a lookup still finds the first of a header
+// written again further down in other capitals; letters beyond A to Z are
+// compared as they are.
+TEST(QuickIni, AmongManySectionsTheFirstOfARepeatedHeaderWins)
+{
+    QByteArray text = "[Caf\xe9]\r\nk=lower\r\n[CAF\xc9]\r\nk=upper\r\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "[Button" + QByteArray::number(i) + "]\r\nAction=" + QByteArray::number(i) + "\r\n";
+    text += "[BUTTON17]\r\nAction=-1\r\n[Late]\r\nk=1\r\n";
+    const TQuickIni ini = Parse(text);
+    EXPECT_EQ(ini.ReadInteger("button17", "action", 0), 17);
+    EXPECT_EQ(ini.ReadInteger("BUTTON4999", "Action", 0), 4999);
+    EXPECT_EQ(ini.SectionIndex("Button17"), ini.SectionLines[2 + 17]);
+    EXPECT_EQ(ini.ReadString("LATE", "k", "d"), "1");
+    EXPECT_EQ(ini.ReadString(QString::fromUtf8("caf\xc3\xa9"), "k", "d"), "lower");
+    EXPECT_EQ(ini.ReadString(QString::fromUtf8("CAF\xc3\x89"), "k", "d"), "upper");
+    EXPECT_EQ(ini.ReadString(QString::fromUtf8("CAF\xc3\xa9"), "k", "d"), "lower");
+    EXPECT_EQ(ini.SectionIndex("Button5000"), -1);
+}
+
 TEST(QuickIni, ReadIntegerTakesDecimalAndHexadecimal)
 {
     const TQuickIni ini = Parse(Description);

@@ -21,6 +21,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QSizeGrip>
+#include <QStatusBar>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTreeView>
@@ -85,6 +87,9 @@ bool ShadedFrom(QRgb colour, QRgb from)
 
 // A skin component with the colour-frame skin, a form with one control of
 // each kind, shown, and a window skinner attached to it.
+// A main window of ours, skinned and unskinned by its skin component.
+class SkinnedMainWindow : public FreshManager {};
+
 class SkinnedForm : public FreshManager {
 protected:
     void SetUp() override
@@ -291,6 +296,49 @@ TEST_F(SkinnedForm, ControlsWorkOnAfterTheSkinIsGone)
     form->grab();
 }
 
+// A main window's status bar, whose size grip attaching switches off while
+// the skin draws the bar: with the skin switched off it has its grip back,
+// at its own height, looks as it did before it was skinned, and a drag on
+// the grip sizes the window.
+TEST_F(SkinnedMainWindow, AStatusBarUnskinnedHasItsSizeGripBackAndLooksAsItDid)
+{
+    TToolBarForm form;
+    QStatusBar *bar = form.statusBar();
+    bar->showMessage("Ready");
+    TSkinData *data = StoredComponent(&form, TSkinData::sfMainform, false, ControlSkinPackage());
+    ASSERT_TRUE(ShowActive(&form));
+    const auto grip = [bar] { return bar->findChild<QSizeGrip *>(); };
+    ASSERT_TRUE(WaitFor([&] { return grip() && grip()->isVisible(); }));
+    const int height = bar->height();
+    const QImage before = bar->grab().toImage();
+
+    data->SetActive(true);
+    ASSERT_TRUE(WaitFor([&] {
+        const TRuzOzodOvez *s = Manager().FindSkinner(&form);
+        return s && s->FirstLayoutSeen && s->State == TRuzOzodOvez::StateSkinned;
+    }));
+    EXPECT_FALSE(bar->isSizeGripEnabled()) << "the skin draws the bar";
+
+    data->SetActive(false);
+    ASSERT_TRUE(WaitFor([&] { return Manager().SkinnedForms.isEmpty(); }));
+    EXPECT_TRUE(bar->isSizeGripEnabled());
+    ASSERT_TRUE(WaitFor([&] { return grip() && grip()->isVisible() && bar->height() == height; }))
+        << "the bar is " << bar->height() << " pixels high, " << height << " before";
+    EXPECT_TRUE(WaitFor([&] { return bar->grab().toImage() == before; })) << "not as it was";
+
+    // A drag on the grip sizes the window.
+    QWindow *window = form.windowHandle();
+    const QSize size = form.size();
+    const QPoint at = grip()->mapTo(&form, grip()->rect().center());
+    const QPoint to = window->mapToGlobal(at + QPoint(30, 20));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(window, at + QPoint(15, 10));
+    QTest::mouseMove(window, at + QPoint(30, 20));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(to));
+    EXPECT_TRUE(WaitFor([&] { return form.size() == size + QSize(30, 20); }))
+        << form.width() << "x" << form.height() << ", " << size.width() << "x" << size.height() << " before";
+}
+
 TEST_F(SkinnedForm, APushButtonShowsTheFrameOfItsState)
 {
     ShowAndAttach();
@@ -304,7 +352,7 @@ TEST_F(SkinnedForm, APushButtonShowsTheFrameOfItsState)
     EXPECT_EQ(Hex(PixelOf(b, {1, 1})), frame(5)) << "default";
     b->setFocus();
     ASSERT_TRUE(WaitFor([&] { return b->hasFocus(); }));
-    EXPECT_EQ(Hex(PixelOf(b, {1, 1})), frame(4)) << "default with the focus";
+    EXPECT_EQ(Hex(PixelOf(b, {1, 1})), frame(5)) << "default with the focus";
     b->setDefault(false);
     form->Button2->setFocus();
 
@@ -493,6 +541,104 @@ INSTANTIATE_TEST_SUITE_P(Cases, FocusedMark,
                                          FocusCase{"OurSkinCheckBox", true, false, false},
                                          FocusCase{"OurSkinRadioButton", true, true, false}),
                          [](const testing::TestParamInfo<FocusCase> &info) { return std::string(info.param.name); });
+
+struct ButtonFocusCase {
+    const char *name;
+    bool ourSkin; // the program's own skin, else the colour-frame skin
+    bool isDefault;
+};
+
+void PrintTo(const ButtonFocusCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FocusedButton : public SkinnedForm, public testing::WithParamInterface<ButtonFocusCase> {};
+
+// Shift+Tab onto a skinned push button shows the keyboard's focus as a
+// dotted rectangle around its caption, readable on the button's face, and
+// changes nothing else: the face stays as it is at rest, a default button
+// keeps its border. Tab away takes it off again.
+TEST_P(FocusedButton, TabShowsAReadableFocusRectangleAroundTheCaptionAndLeavesTheFaceAsItIs)
+{
+    const ButtonFocusCase &c = GetParam();
+    if (c.ourSkin) {
+        delete data;
+        data = new TSkinData;
+        data->SkinFormtype = TSkinData::sfMainform;
+        data->ReadSkinStream(EmbeddedSkinStream());
+        data->Loaded();
+        ASSERT_TRUE(data->SkinReady());
+    }
+    QPushButton *button = form->Button2;
+    button->setDefault(c.isDefault);
+    ShowAndAttach();
+    ASSERT_NE(SkinnerOf(button), nullptr);
+    QWindow *window = form->windowHandle();
+
+    // The focus on the check box after it, by a click; the button at rest,
+    // with its caption and without.
+    QTest::mouseClick(window, Qt::LeftButton, {}, form->Check->geometry().center());
+    ASSERT_TRUE(WaitFor([&] { return form->Check->hasFocus(); }));
+    const QImage bare = button->grab().toImage();
+    button->setText("&Play");
+    const QImage atRest = button->grab().toImage();
+    if (!c.ourSkin) {
+        EXPECT_EQ(Hex(atRest.pixel(1, 1)), Hex(FrameColour(ButtonBase, c.isDefault ? 5 : 1)));
+    }
+    QRect ink;
+    for (int y = 0; y < atRest.height(); ++y)
+        for (int x = 0; x < atRest.width(); ++x)
+            if (atRest.pixel(x, y) != bare.pixel(x, y))
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << "the caption is drawn";
+
+    // Shift+Tab back onto the button.
+    for (int i = 0; i < 4 && !button->hasFocus(); ++i)
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(button->hasFocus());
+    const QImage focused = button->grab().toImage();
+    ASSERT_EQ(focused.size(), atRest.size());
+
+    // What the focus changed: a dotted rectangle around the caption, inside
+    // the button's edges; nothing of the face or the border besides.
+    QList<QPoint> dots;
+    QRect ring;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x)
+            if (focused.pixel(x, y) != atRest.pixel(x, y)) {
+                dots << QPoint(x, y);
+                ring |= QRect(x, y, 1, 1);
+            }
+    ASSERT_GE(dots.size(), ink.width()) << "the focus shows";
+    EXPECT_LT(ring.left(), ink.left());
+    EXPECT_GT(ring.right(), ink.right());
+    EXPECT_LT(ring.top(), ink.top());
+    EXPECT_GT(ring.bottom(), ink.bottom());
+    EXPECT_TRUE(QRect(1, 1, focused.width() - 2, focused.height() - 2).contains(ring)) << "over the button's edge";
+    double weakest = 21;
+    QList<QPoint> inside;
+    for (const QPoint &dot : dots) {
+        if (dot.x() != ring.left() && dot.x() != ring.right() && dot.y() != ring.top() && dot.y() != ring.bottom())
+            inside << dot;
+        weakest = std::min(weakest, Contrast(focused.pixel(dot), atRest.pixel(dot)));
+    }
+    EXPECT_TRUE(inside.isEmpty()) << inside.size() << " changes inside the rectangle, the first at "
+                                  << inside.value(0).x() << "," << inside.value(0).y();
+    EXPECT_GE(weakest, Readable) << "against the face it is drawn on";
+
+    // Tab on: the focus leaves and the button is as it was.
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_FALSE(button->hasFocus());
+    EXPECT_EQ(button->grab().toImage(), atRest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FocusedButton,
+                         testing::Values(ButtonFocusCase{"Button", false, false},
+                                         ButtonFocusCase{"DefaultButton", false, true},
+                                         ButtonFocusCase{"OurSkinButton", true, false},
+                                         ButtonFocusCase{"OurSkinDefaultButton", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SkinnedForm, ALeftHandComboBoxDrawsItsButtonMirrored)
 {

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -128,6 +129,99 @@ TEST_F(SkinFrame, ACaptionTooLongForItsRoomEndsInAnEllipsis)
         EXPECT_EQ(skinner->TitleBitmap.copy(room), expected.copy(room));
     }
 }
+
+// A pop-up (a dialog, a tool window) made narrower than its caption, by its
+// own code or by the user's drag on its border, with or without a
+// minimise button beside its close button.
+struct NarrowCase {
+    const char *name;
+    bool minimiseBox;
+    bool byDrag;
+};
+
+void PrintTo(const NarrowCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class NarrowedPopup : public SkinFrame, public testing::WithParamInterface<NarrowCase> {};
+
+// Its caption, painted once at the new width, ends in an ellipsis 5 pixels
+// before the leftmost of its caption buttons on the right, and nothing of
+// it shows beside or past them.
+TEST_P(NarrowedPopup, ItsCaptionEndsInAnEllipsisBeforeItsButtonsAtItsFirstPaint)
+{
+    const NarrowCase &c = GetParam();
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (c.minimiseBox)
+        flags |= Qt::WindowMinimizeButtonHint;
+    const QString title = "Chord analysis of the pattern played just now";
+    Skin({300, 120}, false, true, flags, {}, title);
+    ASSERT_TRUE(skinner->OldStyle & WS_POPUP);
+    form->grab();
+    const int wide = form->width();
+
+    if (c.byDrag) {
+        QWindow *window = form->windowHandle();
+        const QPoint from(wide - 2, form->height() / 2), to = window->mapToGlobal(from - QPoint(100, 0));
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(window, from - QPoint(100, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(to));
+    } else {
+        form->resize(wide - 100, form->height());
+    }
+    ASSERT_EQ(form->width(), wide - 100);
+    // What the window shows once it has painted at its new width: its first
+    // paint there, unless the drag gave it more than one.
+    QImage shot;
+    ASSERT_TRUE(WaitFor([&] {
+        shot = form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return shot.width() == form->width();
+    }));
+
+    const TWinSysButton *close = Button("BUTTONCLOSE"), *minimise = Button("BUTTONMIN");
+    ASSERT_TRUE(close->Visible);
+    ASSERT_EQ(minimise->Visible, c.minimiseBox);
+    const int buttons = c.minimiseBox ? minimise->Rect.left() : close->Rect.left();
+    ASSERT_EQ(buttons, form->width() - (c.minimiseBox ? 56 : 20));
+    // Nothing of the caption in the 5 pixels before the buttons, between
+    // them, or past them: only the title bar's own colour.
+    for (int y = 0; y < FrameTop; ++y)
+        for (int x = buttons - 5; x < form->width() - FrameSide; ++x) {
+            const bool onButton = close->Rect.contains(x, y) || (minimise->Visible && minimise->Rect.contains(x, y));
+            if (!onButton) {
+                ASSERT_EQ(LetterOf(shot.pixel(x, y)), 'T') << "at " << x << "," << y;
+            }
+        }
+    const QRect room = skinner->CaptionRect;
+    EXPECT_EQ(room.right(), buttons - 5 - 1);
+    // Its end is the ellipsis of the caption cut to its room, right of the
+    // skin's help button, which stands within the caption.
+    const QString full = "  " + title + " ";
+    QImage expected(shot.size(), QImage::Format_RGB32);
+    expected.fill(ColourOf('T'));
+    const QString shown = QFontMetrics(skinner->CaptionFont, &expected)
+                              .elidedText(full, Qt::ElideRight, room.width(), Qt::TextSingleLine);
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    {
+        QPainter p(&expected);
+        QFont font(skinner->CaptionFont.family());
+        font.setPointSizeF(skinner->CaptionFont.pointSizeF());
+        p.setFont(font);
+        p.setPen(Qt::white);
+        QRect r = room;
+        SkinDrawText(p, shown, r, DT_SINGLELINE);
+    }
+    const QRect end = room.adjusted(Button("BUTTONHELP")->Rect.right() + 1 - room.left(), 0, 0, 0);
+    ASSERT_FALSE(end.isEmpty());
+    EXPECT_EQ(shot.copy(end), expected.copy(end));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NarrowedPopup,
+                         testing::Values(NarrowCase{"ByItsOwnCode", false, false},
+                                         NarrowCase{"ByADragOnItsBorder", false, true},
+                                         NarrowCase{"WithAMinimiseButtonByItsOwnCode", true, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SkinFrame, ADialogsCaptionTakesTheRoomOfTheIconItLacksButNeverCoversTheLampBesideIt)
 {

@@ -5,6 +5,7 @@
 #include "Contrast.h"
 #include "FrameSkin.h"
 #include "MenuScript.h"
+#include "SkinMenus.h"
 #include "skin/SkinPackage.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionComplex>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -38,13 +40,27 @@ namespace {
 // holding a child window for each name, each with the control made for it
 // and a "&Tune" button, at the size given.
 struct TChildWindows {
-    QMenuBar *bar;
-    QMenu *tools;
-    QMdiArea *area;
+    QMenuBar *bar = nullptr;
+    QMenu *tools = nullptr;
+    QMdiArea *area = nullptr;
 };
 
+using TMakeControl = std::function<QWidget *(QWidget *child, const QString &name)>;
+
+void AddChildWindows(QMdiArea *area, std::initializer_list<const char *> names, QSize size, const TMakeControl &control)
+{
+    for (const char *name : names) {
+        auto *child = new TTestForm;
+        child->setWindowTitle(name);
+        auto *inner = new QVBoxLayout(child);
+        inner->addWidget(control(child, name));
+        inner->addWidget(new QPushButton("&Tune", child));
+        area->addSubWindow(child)->resize(size);
+    }
+}
+
 TChildWindows LayOutChildWindows(QWidget *form, std::initializer_list<const char *> names, QSize size,
-                                 const std::function<QWidget *(QWidget *child, const QString &name)> &control)
+                                 const TMakeControl &control)
 {
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(QMargins());
@@ -53,14 +69,18 @@ TChildWindows LayOutChildWindows(QWidget *form, std::initializer_list<const char
     made.tools->addAction("&Open");
     layout->setMenuBar(made.bar);
     layout->addWidget(made.area);
-    for (const char *name : names) {
-        auto *child = new TTestForm;
-        child->setWindowTitle(name);
-        auto *inner = new QVBoxLayout(child);
-        inner->addWidget(control(child, name));
-        inner->addWidget(new QPushButton("&Tune", child));
-        made.area->addSubWindow(child)->resize(size);
-    }
+    AddChildWindows(made.area, names, size, control);
+    return made;
+}
+
+// The same in a main window: its menu bar, and the area as its central
+// widget.
+TChildWindows MainWindowOfChildWindows(TMenuForm *form, std::initializer_list<const char *> names, QSize size,
+                                       const TMakeControl &control)
+{
+    TChildWindows made{form->menuBar(), form->Tools, new QMdiArea(form)};
+    form->setCentralWidget(made.area);
+    AddChildWindows(made.area, names, size, control);
     return made;
 }
 
@@ -80,10 +100,17 @@ protected:
     void SetUp() override
     {
         SkinFrame::SetUp();
-        auto window = std::make_unique<TTestForm>();
-        const TChildWindows made =
-            LayOutChildWindows(window.get(), {"First", "Second"}, {160, 100},
-                               [](QWidget *child, const QString &name) { return new QLabel(name, child); });
+        const auto label = [](QWidget *child, const QString &name) { return new QLabel(name, child); };
+        std::unique_ptr<QWidget> window;
+        TChildWindows made;
+        if (mainWindowFrame) {
+            auto main = std::make_unique<TMenuForm>();
+            made = MainWindowOfChildWindows(main.get(), {"First", "Second"}, {160, 100}, label);
+            window = std::move(main);
+        } else {
+            window = std::make_unique<TTestForm>();
+            made = LayOutChildWindows(window.get(), {"First", "Second"}, {160, 100}, label);
+        }
         bar = made.bar;
         tools = made.tools;
         area = made.area;
@@ -108,6 +135,9 @@ protected:
     QMenuBar *bar = nullptr;
     QMenu *tools = nullptr;
     QMdiArea *area = nullptr;
+    // The frame is a main window, its menu bar the main window's, else a
+    // form with a menu bar in its layout.
+    bool mainWindowFrame = false;
 };
 
 TEST_F(SkinMdi, TheChildWindowsAreSkinnedWithFramesOfTheirOwnAroundTheirForms)
@@ -520,6 +550,109 @@ TEST_F(SkinMdiChildren, AMinimisedChildUnskinnedHasQtsTitleBarSkinnedAgainTheSki
     EXPECT_GT(sub->widget()->height(), 50);
     EXPECT_GT(sub->widget()->y(), 0) << "under Qt's title bar";
 }
+
+// A child maximised by its skinned maximise button when the skin is
+// switched off, in a main window, whose menu bar carries Qt's buttons of a
+// maximised child in its corner, and in a form, where the child draws a
+// title bar of its own.
+struct UnskinCase {
+    const char *name;
+    bool mainWindow;
+};
+
+void PrintTo(const UnskinCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UnskinnedWhileMaximised : public SkinMdiChildren, public testing::WithParamInterface<UnskinCase> {
+protected:
+    UnskinnedWhileMaximised() { mainWindowFrame = GetParam().mainWindow; }
+
+    // Where one of Qt's buttons of a maximised child lies in the bar's
+    // corner, in the frame's coordinates.
+    QPoint CornerButton(QStyle::SubControl button) const
+    {
+        QWidget *corner = bar->cornerWidget(Qt::TopRightCorner);
+        QStyleOptionComplex option;
+        option.initFrom(corner);
+        option.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
+        const QRect rect = corner->style()->subControlRect(QStyle::CC_MdiControls, &option, button, corner);
+        return corner->mapTo(form.get(), rect.center());
+    }
+    bool CornerShown() const
+    {
+        const QWidget *corner = bar->cornerWidget(Qt::TopRightCorner);
+        return corner && corner->isVisible();
+    }
+    // The mouse on the frame's client, away from anything it lights.
+    void MouseAway() { QTest::mouseMove(form->windowHandle(), area->mapTo(form.get(), area->rect().center())); }
+};
+
+TEST_P(UnskinnedWhileMaximised, TheChildShowsWhatQtShowsForItAndItsButtonsRestoreAndCloseIt)
+{
+    QPointer<QMdiSubWindow> first = Sub(0);
+    ClickChildButton(first, 1);
+    ASSERT_TRUE(WaitFor([&] { return first->isMaximized() && MdiButton(9)->Visible; }));
+    ExpectNoFrameOfQts();
+
+    data->SetActive(false);
+    ASSERT_TRUE(WaitFor([&] { return Manager().SkinnedForms.isEmpty(); }));
+    ASSERT_TRUE(first->isMaximized());
+    EXPECT_FALSE(first->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(bar->isVisible());
+    MouseAway();
+    const QImage unskinned = Shot();
+
+    if (GetParam().mainWindow) {
+        // Qt's minimise, restore and close buttons of the child in the bar's
+        // corner; the child's caption is the frame's.
+        ASSERT_TRUE(WaitFor([&] { return CornerShown(); })) << "no buttons of the child in the bar";
+        EXPECT_EQ(first->widget()->geometry(), first->rect()) << "no title bar over the child's form";
+        SystemClick(CornerButton(QStyle::SC_MdiNormalButton));
+    } else {
+        // A title bar of Qt's over the child's form: a double click on it
+        // restores the child.
+        const int titleBar = first->widget()->y();
+        ASSERT_GT(titleBar, 0) << "no title bar over the child's form";
+        EXPECT_EQ(bar->cornerWidget(Qt::TopRightCorner), nullptr);
+        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           first->mapTo(form.get(), QPoint(first->width() / 2, titleBar / 2)));
+    }
+    ASSERT_TRUE(WaitFor([&] { return !first->isMaximized(); })) << "restored";
+    EXPECT_GT(first->widget()->y(), 0) << "under Qt's title bar";
+    EXPECT_FALSE(CornerShown());
+
+    // Maximised by Qt, never skinned, it looks as it did when the skin went.
+    first->showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return first->isMaximized() && (CornerShown() || !GetParam().mainWindow); }));
+    MouseAway();
+    EXPECT_TRUE(WaitFor([&] { return Shot() == unskinned; })) << "not as Qt shows a maximised child";
+
+    // Skinned again as it is, it is the skin's maximised child again.
+    data->SetActive(true);
+    ASSERT_TRUE(WaitFor([&] {
+        skinner = Manager().FindSkinner(form.get());
+        return skinner && skinner->FirstLayoutSeen && ChildrenSkinned(Manager(), area) && MdiButton(9) &&
+               MdiButton(9)->Visible;
+    }));
+    ExpectNoFrameOfQts();
+    EXPECT_FALSE(bar->isVisible());
+    data->SetActive(false);
+    ASSERT_TRUE(WaitFor([&] { return Manager().SkinnedForms.isEmpty(); }));
+    MouseAway();
+    EXPECT_TRUE(WaitFor([&] { return Shot() == unskinned; })) << "not as Qt shows a maximised child";
+
+    if (GetParam().mainWindow) {
+        SystemClick(CornerButton(QStyle::SC_MdiCloseButton));
+        ASSERT_TRUE(WaitFor([&] { return !first || !first->isVisible(); })) << "closed by Qt's close button";
+        EXPECT_EQ(area->subWindowList().size(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, UnskinnedWhileMaximised,
+                         testing::Values(UnskinCase{"MainWindow", true}, UnskinCase{"FormWithAMenuBar", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SkinMdiChildren, MinimisedChildrenLieSideBySideAndADragOnTheCaptionMovesOne)
 {

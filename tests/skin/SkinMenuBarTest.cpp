@@ -28,6 +28,9 @@ void CloseAll(QMenu *menu)
     MenuScript::CloseAll(menu);
 }
 
+// Windows skinned by the manager as the program has them skinned.
+using ForeignMainWindow = FreshManager;
+
 class MenuBar : public FreshManager {
 protected:
     void SkinIt(bool extras = false, const MenuSkinOptions &options = {},
@@ -531,6 +534,61 @@ TEST_F(MenuBar, UnskinningGivesTheWindowItsMenuBarBack)
     EXPECT_TRUE(form->menuBar()->isVisible());
     // Its own shortcuts are the bar's again: ours are gone with the buttons.
     EXPECT_TRUE(form->findChildren<QShortcut *>().isEmpty());
+}
+
+// A main window of Qt's own class, which the skin knows only as a window
+// (no form of ours): its menu bar is the skin's in the band the skinned
+// frame keeps for it, Qt's own is hidden, and a click on a button opens
+// its menu; unskinned, Qt's bar is back where it was.
+TEST_F(ForeignMainWindow, ItsMenuBarIsTheSkinsInTheBandItsFrameKeepsAndOpensItsMenus)
+{
+    CrispMenuFonts fonts;
+    QMainWindow window;
+    QMenu *tools = window.menuBar()->addMenu("&Tools");
+    tools->setObjectName("ToolsPopup");
+    tools->addAction("Setup...");
+    window.menuBar()->addMenu("&Help")->addAction("About");
+    window.setCentralWidget(new QWidget);
+    window.resize(300, 200);
+    TSkinData *data = StoredComponent(&window, TSkinData::sfMainform, true, MenuSkinPackage());
+    ASSERT_TRUE(ShowActive(&window));
+    TRuzOzodOvez *skinner = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        skinner = Manager().FindSkinner(&window);
+        return skinner && skinner->FirstLayoutSeen && skinner->State == TRuzOzodOvez::StateSkinned;
+    }));
+    ASSERT_EQ(skinner->Form, nullptr) << "known only as a window";
+    ASSERT_NE(skinner->MenuBar, nullptr);
+    ASSERT_GT(skinner->MenuHeight, 0);
+    EXPECT_FALSE(window.menuBar()->isVisible()) << "Qt's bar under the skin's band";
+    QStringList captions;
+    for (const TMenuBtn *b : skinner->MenuBar->Buttons)
+        captions << b->Caption;
+    EXPECT_EQ(captions, QStringList({"&Tools", "&Help"}));
+
+    // The band shows the skin's bar with its captions.
+    const QImage shot = window.grab().toImage();
+    const QRect band(skinner->BorderLeft, skinner->BorderTop,
+                     window.width() - skinner->BorderLeft - skinner->BorderRight, skinner->MenuHeight);
+    EXPECT_EQ(shot.pixel(band.right() - 3, band.top() + 2) & 0xFFFFFF, BarActive & 0xFFFFFF);
+    for (const TMenuBtn *b : skinner->MenuBar->Buttons) {
+        ASSERT_TRUE(band.contains(b->Rect)) << b->Caption.toStdString();
+        EXPECT_TRUE(HasColour(shot, BarTextRgb, b->Rect)) << b->Caption.toStdString();
+    }
+
+    // A click on Tools opens its menu under the button.
+    MenuScript script({{"ToolsPopup", MenuScript::CloseAll}});
+    const QRect button = skinner->MenuBar->Buttons.first()->Rect;
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, button.center());
+    ASSERT_TRUE(WaitFor([&] { return script.Done(); }));
+    EXPECT_EQ(script.seen, QStringList{"ToolsPopup"});
+
+    const int client = window.centralWidget()->height();
+    data->SetActive(false);
+    ASSERT_TRUE(WaitFor([&] { return Manager().SkinnedForms.isEmpty(); }));
+    EXPECT_TRUE(window.menuBar()->isVisible());
+    EXPECT_EQ(window.menuBar()->y(), 0);
+    EXPECT_EQ(window.centralWidget()->height(), client);
 }
 
 TEST_F(MenuBar, SwitchingTheSkinOffWhileABarMenuIsOpenLeavesAWorkingWindow)
