@@ -5,6 +5,7 @@
 // start, shown modally by "About...".
 #include "MainWindowFixture.h"
 
+#include "ModulesFrom.h"
 #include "TestHttpServer.h"
 
 #include "platform/HttpCli.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -236,6 +238,34 @@ TEST_F(AboutTest, ASiteThatCannotBeReachedIsSaidSoAndNothingStaleIsCompared)
         // It fails at once: far within the 10 s a connection may take.
         EXPECT_LT(clock.elapsed(), 5000);
     }
+}
+
+// The HTTP client is a module loaded by the first check: a check without it
+// says the site cannot be reached, in the language of the messages, and the
+// next check, with the module back, works.
+TEST_F(AboutTest, WithoutTheNetworkModuleTheCheckSaysTheSiteCannotBeReached)
+{
+    site.Answer = TTestHttpServer::Reply(200, "OK", "3.1 (01/04/2006)");
+    Create();
+    QTemporaryDir empty;
+    auto missing = std::make_unique<TModulesFrom>(empty.path());
+    for (const auto &[language, message] : {std::pair{1, "Harmonova: Unable to reach the web site\nThe connection to "
+                                                         "the server failed."},
+                                            std::pair{2, "Harmonova: Impossible de joindre le site web\nLa connexion "
+                                                         "au serveur a échoué."}}) {
+        model::Language = language;
+        Check();
+        EXPECT_EQ(WithoutDetail(messages), QStringList{QString::fromUtf8(message)});
+        EXPECT_TRUE(messages.value(0).contains("harmonova-http.so")) << messages.join('\n').toStdString();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    missing.reset();
+    EXPECT_TRUE(site.Requests.isEmpty());
+
+    model::Language = 1;
+    Check();
+    EXPECT_EQ(messages, QStringList{UpToDate});
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 // Every way of failing has words of ours in both languages; the network
