@@ -860,6 +860,23 @@ bool NoOutputToHear()
 void TFormMain::FormShow()
 {
     Mode = 0;
+    // An output still opening (the built-in synthesizer, on a thread of its
+    // own) is told about once it has opened or failed.
+    if (FrmMidiSetup && FrmMidiSetup->Midi_IF_Output->Opening()) {
+        FReminderWaitsForOutput = true;
+        return;
+    }
+    RemindOfNoOutput();
+}
+
+void TFormMain::OutputOpenEnded()
+{
+    if (std::exchange(FReminderWaitsForOutput, false))
+        RemindOfNoOutput();
+}
+
+void TFormMain::RemindOfNoOutput()
+{
     if (!NoOutputToHear() || !model::RemindMe)
         return;
     if (!FrmNoMidi)

@@ -119,6 +119,10 @@ public:
     void FillScaleLists();
     void BindKeys();
     void FormShow();
+    // The set-up dialog's output has ended opening: when the window was
+    // first shown while it opened, the reminder is shown now if it did not
+    // open.
+    void OutputOpenEnded();
     // Saves the settings; an error goes to the caller.
     void FormClose();
 
@@ -243,4 +247,6 @@ private:
     QLabel *FStatusPanels[2] = {nullptr, nullptr};
     QString FStatusTexts[2];
     bool FShown = false;
+    bool FReminderWaitsForOutput = false; // first shown while the output opened
+    void RemindOfNoOutput();
 };

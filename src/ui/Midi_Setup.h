@@ -117,6 +117,8 @@ public:
     void OpenOutput();
     void CloseInput();
     void CloseOutput();
+    // Sent at once when the output is open; while it is still opening, once
+    // it has opened.
     void SendProgramChange();
     // MIDI thru is sent from the input's own thread, as each event arrives,
     // while an analysis window is open and the output is: called whenever
@@ -146,6 +148,7 @@ private:
     void ApplyLayout();
     void ApplyLanguageChoice();
     void TakeDeviceChoices();
+    void OutputOpened(bool opened);
     void HandleInputEvent(const TMyMidiEvent &event);
     void QueueInputTurn(TMidiInput *sender);
 
@@ -153,7 +156,8 @@ private:
     int FLanguage = 0;
     bool FNotation = false;
     bool FWindowCompact = false;
-    bool FInputTurnQueued = false; // the next batch of input is on its way
+    bool FInputTurnQueued = false;  // the next batch of input is on its way
+    bool FProgramChangeDue = false; // asked for while the output was opening
 };
 
 // The set-up dialog, once it is created; every window reaches the MIDI
