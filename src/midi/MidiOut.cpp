@@ -1,5 +1,9 @@
 #include "midi/MidiOut.h"
 
+#include "platform/EarlyWork.h"
+
+#include <QPointer>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -180,24 +184,40 @@ void TMidiOutput::BeginOpen(std::function<void(bool opened)> ended)
     auto pending = std::make_unique<TPendingOpen>();
     pending->number = ++FOpens;
     pending->ended = std::move(ended);
+    FPendingOpen = std::move(pending);
+    // Loading the synthesizer's module would hold up the start's own work,
+    // which the windows are still doing: it waits for the start to end.
+    platform::PutOffUntilStarted([self = QPointer<TMidiOutput>(this), number = FOpens] {
+        if (self)
+            self->StartOpening(number);
+    });
+}
+
+void TMidiOutput::StartOpening(uint64_t number)
+{
+    // Given up meanwhile, or begun already.
+    if (!FPendingOpen || FPendingOpen->number != number || FPendingOpen->thread.joinable())
+        return;
     try {
-        pending->thread = std::thread([pending = pending.get(), device = static_cast<uint32_t>(FDeviceID),
-                                       block = FControlBlock, window = FWindowHandle.get()] {
+        FPendingOpen->thread = std::thread([pending = FPendingOpen.get(), device = static_cast<uint32_t>(FDeviceID),
+                                            block = FControlBlock, window = FWindowHandle.get()] {
             pending->result = midiOutOpen(&pending->handle, device, MidiCallback, reinterpret_cast<uintptr_t>(block),
                                           CALLBACK_FUNCTION);
             PostMessageA(window, MsgOpenEnded, static_cast<uintptr_t>(pending->number), 0);
         });
     } catch (const std::system_error &) {
         // No thread to spare: the windows wait for the open instead.
+        const std::unique_ptr<TPendingOpen> pending = std::move(FPendingOpen);
         const bool opened = Open();
         pending->ended(opened);
-        return;
     }
-    FPendingOpen = std::move(pending);
 }
 
 bool TMidiOutput::TakeOpenResult(TPendingOpen &pending)
 {
+    // Given up before it began: nothing was opened.
+    if (!pending.thread.joinable())
+        return false;
     pending.thread.join();
     FError = static_cast<uint16_t>(pending.result);
     if (pending.result != MMSYSERR_NOERROR) {

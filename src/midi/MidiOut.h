@@ -71,7 +71,8 @@ public:
     // Callers close before opening again.
     virtual bool Open();
     // Opens as Open does; a software synthesizer, which loads its sounds as
-    // it opens (too long for the windows to wait), on a thread of its own.
+    // it opens (too long for the windows to wait), on a thread of its own,
+    // begun once the program's start is over (platform::PutOffUntilStarted).
     // ended is called on this thread once the open has ended (with false, and
     // OpenFailure saying why, when it failed), at once for any other device,
     // and Opening() is true until then. Closing meanwhile gives the open up:
@@ -104,6 +105,7 @@ private:
 
     void Check(platform::MMRESULT result);
     bool PrepareControlBlock();
+    void StartOpening(uint64_t number);
     bool TakeOpenResult(TPendingOpen &pending);
     void OpenEnded(uint64_t number);
     void Describe(const platform::MIDIOUTCAPSA &caps);

@@ -20,6 +20,7 @@
 #include "ui/analyse.h"
 
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,33 @@ QStringList Names(std::initializer_list<const char *> names)
     return list;
 }
 
+// The start is over once the main window's first paint has been handled or,
+// should no paint come (a window kept off screen), a while after it was
+// shown: the work put off until then begins.
+class TStartEnd : public QObject {
+public:
+    explicit TStartEnd(QWidget *mainWindow) : QObject(mainWindow)
+    {
+        mainWindow->installEventFilter(this);
+        QTimer::singleShot(GraceMs, this, [] { platform::Started(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !FPainted) {
+            FPainted = true;
+            // The paint is handled once the event loop comes back.
+            QTimer::singleShot(0, this, [] { platform::Started(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int GraceMs = 1000;
+    bool FPainted = false;
+};
+
 // What the windows made at start draw with, in the order they ask for it:
 // our pictures, the JPEG reader for the background picture and the face of
 // the panel under the keyboard.
@@ -181,10 +209,14 @@ int RunProgram(int argc, char **argv, std::function<void(QWidget *mainWindow)> o
     // From here on the windows measure their texts.
     fonts->Take();
     platform::MarkStart("font configuration taken");
+    // What can wait (the built-in synthesizer's loading) waits for the main
+    // window on screen.
+    platform::HoldUntilStarted();
     TProgramWindows windows;
     TFormMain &main = windows.FormMain();
     QObject::connect(&main, &TFormMain::Closed, &app, &QCoreApplication::quit);
 
+    new TStartEnd(&main);
     if (onCreated)
         onCreated(&main);
     main.show();

@@ -9,6 +9,7 @@
 
 #include "midi/MidiOut.h"
 #include "midi/ThreadUnit.h"
+#include "platform/EarlyWork.h"
 #include "platform/MidiApi.h"
 #include "platform/MidiDriver.h"
 #include "ui/MessageDlg.h"
@@ -35,6 +36,7 @@
 #include <QToolButton>
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdlib>
@@ -745,6 +747,8 @@ public:
         std::condition_variable changed;
         bool letOpen = false;
         bool waiting = false;
+        std::atomic<bool> *startOver = nullptr; // when set, whether the start was over as the open began
+        bool openedAfterStart = false;
         platform::MMRESULT refusal = platform::MMSYSERR_NOERROR;
         int opened = 0;
         int closed = 0;
@@ -759,7 +763,13 @@ public:
         FState->letOpen = true;
         FState->changed.notify_all();
     }
+    void WatchStartEnd(std::atomic<bool> *startOver)
+    {
+        std::lock_guard lock(FState->mutex);
+        FState->startOver = startOver;
+    }
     bool Waiting() const { return Read(&TState::waiting); }
+    bool OpenedAfterStart() const { return Read(&TState::openedAfterStart); }
     int Opened() const { return Read(&TState::opened); }
     int Closed() const { return Read(&TState::closed); }
     QStringList Sent() const { return Read(&TState::sent); }
@@ -775,6 +785,7 @@ public:
     platform::MMRESULT OpenOutput(std::size_t, std::unique_ptr<platform::MidiOutputPort> &port) override
     {
         std::unique_lock lock(FState->mutex);
+        FState->openedAfterStart = FState->startOver && FState->startOver->load();
         FState->waiting = true;
         FState->changed.wait_for(lock, std::chrono::seconds(10), [this] { return FState->letOpen; });
         FState->waiting = false;
@@ -838,6 +849,7 @@ protected:
 
     void TearDown() override
     {
+        platform::Started();
         if (driver)
             driver->LetOpen();
         Program::TearDown();
@@ -950,6 +962,31 @@ TEST_F(SlowSynthProgram, ASynthesizerThatCannotOpenIsSaidOverTheShownMainWindowT
     EXPECT_EQ(program->MidiSetup().Midi_IF_Output->DeviceHandle(), nullptr);
     EXPECT_FALSE(program->MidiSetup().Midi_IF_Output->Opening());
     EXPECT_TRUE(driver->Sent().isEmpty());
+}
+
+// Loading the synthesizer would hold up the start's own work: its open
+// begins once the start is over (the main window painted), not while the
+// windows are made and shown.
+TEST_F(SlowSynthProgram, TheSynthesizerBeginsOpeningOnceTheStartIsOver)
+{
+    UseDriver();
+    std::atomic<bool> startOver{false};
+    driver->WatchStartEnd(&startOver);
+    platform::HoldUntilStarted();
+    Start();
+    EXPECT_TRUE(program->MidiSetup().Midi_IF_Output->Opening());
+    program->FormMain().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&program->FormMain()));
+    ASSERT_TRUE(WaitFor([] { return LiveMidiThreads() == 0; }));
+    EXPECT_FALSE(driver->Waiting());
+
+    startOver = true;
+    platform::Started();
+    ASSERT_TRUE(hntest::WaitWithoutHandling([&] { return driver->Waiting(); }));
+    EXPECT_TRUE(driver->OpenedAfterStart());
+    driver->LetOpen();
+    ASSERT_TRUE(WaitFor([&] { return NoteOns(driver->Sent()).size() == 3; }));
+    EXPECT_EQ(driver->Sent(), QStringList({"C0 00", "90 37 40", "90 34 40", "90 30 40"}));
 }
 
 // The program closed while its synthesizer still opens ends once the open
