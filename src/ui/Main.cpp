@@ -400,12 +400,26 @@ TFormMain::TFormMain(QWidget *parent, std::function<void()> settingsLoaded)
     qApp->installEventFilter(this);
 }
 
-QSize TFormMain::DesignedPanelSize()
+namespace {
+
+QSize DesignedSize(const char *component)
 {
     for (const TPlacement &place : Placements)
-        if (QLatin1String(place.name) == QLatin1String("Panel2"))
+        if (QLatin1String(place.name) == QLatin1String(component))
             return QSize(place.width, place.height);
     return {};
+}
+
+} // namespace
+
+QSize TFormMain::DesignedPanelSize()
+{
+    return DesignedSize("Panel2");
+}
+
+QSize TFormMain::DesignedBackgroundSize()
+{
+    return DesignedSize("ImgFond");
 }
 
 TFormMain::~TFormMain()

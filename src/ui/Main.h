@@ -51,6 +51,8 @@ public:
     ~TFormMain() override;
     // The size of the panel under the keyboard, as the window is designed.
     static QSize DesignedPanelSize();
+    // The size the background picture is shown at, as the window is designed.
+    static QSize DesignedBackgroundSize();
 
     // Menu
     QAction *mnuTools = nullptr;

@@ -19,6 +19,8 @@
 #include "ui/Staff.h"
 #include "ui/analyse.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -145,9 +147,32 @@ private:
     bool FPainted = false;
 };
 
+// The background picture the main window shows when the settings name none:
+// default.jpg in the current folder, else beside the program, as the window
+// looks for it. Empty when there is neither.
+QString DefaultBackgroundFile()
+{
+    for (const QString &file : {QDir::current().filePath(QStringLiteral("default.jpg")),
+                                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("default.jpg"))})
+        if (QFileInfo(file).isFile())
+            return file;
+    return {};
+}
+
+// The background picture, read ahead at the size it is shown at; most
+// settings name none, when the main window shows the default picture. Without
+// one, the JPEG reader is loaded ahead for whatever picture it shows.
+std::shared_ptr<platform::TEarlyWork> BackgroundAhead(qreal pixelRatio)
+{
+    const QString file = DefaultBackgroundFile();
+    if (file.isEmpty())
+        return LoadPictureReaderAhead(QString::fromLatin1(PanelDefaultBackground));
+    return ReadPictureToShowAhead(file, TFormMain::DesignedBackgroundSize() * pixelRatio);
+}
+
 // What the windows made at start draw with, in the order they ask for it:
-// our pictures, the JPEG reader for the background picture and the face of
-// the panel under the keyboard.
+// our pictures, the background picture and the face of the panel under the
+// keyboard.
 std::vector<std::shared_ptr<platform::TEarlyWork>> StartPictures(qreal pixelRatio)
 {
     InitPanelResources();
@@ -155,7 +180,7 @@ std::vector<std::shared_ptr<platform::TEarlyWork>> StartPictures(qreal pixelRati
         ReadPicturesAhead(Names({PanelIcon, PanelMenuPictures, PanelSwitchOnPicture, PanelSwitchOffPicture,
                                  PanelKeyboardPicture, PanelPlayPicture}) +
                           StaffPictureNames());
-    works.push_back(LoadPictureReaderAhead(QString::fromLatin1(PanelDefaultBackground)));
+    works.push_back(BackgroundAhead(pixelRatio));
     for (const auto &work :
          ReadPicturesAhead(Names({PanelAboutPicture, PanelMailPicture, PanelHomepagePicture}) + PatternPictureNames()))
         works.push_back(work);
@@ -213,6 +238,9 @@ int RunProgram(int argc, char **argv, std::function<void(QWidget *mainWindow)> o
     // window on screen.
     platform::HoldUntilStarted();
     TProgramWindows windows;
+    // The main window has loaded its background: a picture read ahead for it
+    // and not taken (the settings named another) is not kept.
+    ForgetPicturesToShowAhead();
     TFormMain &main = windows.FormMain();
     QObject::connect(&main, &TFormMain::Closed, &app, &QCoreApplication::quit);
 
