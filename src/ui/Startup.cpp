@@ -181,8 +181,7 @@ std::vector<std::shared_ptr<platform::TEarlyWork>> StartPictures(qreal pixelRati
                                  PanelKeyboardPicture, PanelPlayPicture}) +
                           StaffPictureNames());
     works.push_back(BackgroundAhead(pixelRatio));
-    for (const auto &work :
-         ReadPicturesAhead(Names({PanelAboutPicture, PanelMailPicture, PanelHomepagePicture}) + PatternPictureNames()))
+    for (const auto &work : ReadPicturesAhead(Names({PanelMailPicture, PanelHomepagePicture}) + PatternPictureNames()))
         works.push_back(work);
     works.push_back(TPanel::PaintFaceAhead(TFormMain::DesignedPanelSize(), pixelRatio));
     return works;

@@ -422,9 +422,14 @@ TEST_F(AboutTest, ShowsTheTextsOfItsLanguageOrElseTheDesignedOnes)
                                  static_cast<QWidget *>(box->BtnVersion)})
             EXPECT_EQ(control->cursor().shape(), Qt::PointingHandCursor) << control->objectName().toStdString();
     }
-    // The picture and the links show pictures of their own size.
+    // The picture and the links show pictures of their own size; the box's
+    // picture is read when the box is first shown, as most runs never show it.
     EXPECT_EQ(box->ProgramIcon->size(), QSize(255, 261));
-    EXPECT_FALSE(box->ProgramIcon->Bitmap().isNull());
+    EXPECT_TRUE(box->ProgramIcon->Bitmap().isNull());
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    EXPECT_EQ(box->ProgramIcon->Bitmap().size(), QSize(255, 261));
+    EXPECT_EQ(box->ProgramIcon->grab().toImage().pixelColor(127, 130), box->ProgramIcon->Bitmap().pixelColor(127, 130));
     EXPECT_EQ(box->SendMail->Picture().size(), QSize(18, 9));
     EXPECT_EQ(box->Homepage->Picture().size(), QSize(16, 17));
     EXPECT_TRUE(errors.isEmpty());
