@@ -27,6 +27,8 @@ int main(int argc, char **argv)
     std::unique_ptr<QWidget> window =
         text ? std::make_unique<QLabel>(QStringLiteral("C, CMajor, CM")) : std::make_unique<QWidget>();
     window->resize(638, 500);
+    // The title the benchmark looks for on a display.
+    window->setWindowTitle(QStringLiteral("bench_startup_bare"));
     new bench::FirstPaintReporter(window.get(), stay);
     window->show();
     platform::MarkStart("window made and shown");

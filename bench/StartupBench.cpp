@@ -11,12 +11,17 @@
 // synthesizer chosen.
 //
 // Given a display (--display, or DISPLAY), the benchmark also watches the
-// display for the first top-level window the child maps: the time to that is
-// the figure, read by the benchmark from the display server's notice, so it
-// needs nothing of the child; Harmonova is the built program itself there
-// (harmonova), with either output chosen. Its memory and shared objects are
-// read from /proc when the window is mapped, then the child is killed. Use a
-// display of the benchmark's own (an Xvfb), without a window manager.
+// display for the child's main window (by its process and its title) to be
+// mapped: the time to that is the figure, read by the benchmark from the
+// display server's notice, so it needs nothing of the child; Harmonova is the
+// built program itself there (harmonova), with either output chosen. Its
+// memory and shared objects are read from /proc when the window is mapped,
+// then the child is killed. Use a display of the benchmark's own (an Xvfb),
+// without a window manager.
+//
+// --before names another build folder (today's main, say): its program is
+// started beside this one's in the same rounds, with the loopback output, and
+// its figures are printed as "before".
 //
 // All the children of a round are started in turn, round after round, so a
 // change in the machine's load weighs on all alike. The goals: the window
@@ -26,13 +31,13 @@
 // another output (medians). The skin engine's share of the start stays under
 // 5 ms. The largest stages left of Harmonova's start are named last.
 //
-//   bench_startup [--runs N] [--display NAME | --no-display]
+//   bench_startup [--runs N] [--display NAME | --no-display] [--before BUILD-FOLDER]
 //
 // Children run with a settings file of their own (the output chosen, and the
 // defaults the program's first start wrote), the loopback MIDI driver or the
 // desktop's, and, as their current folder, a scratch folder holding the
-// default background. On a machine with
-// sound the synthesizer's runs play the first chord.
+// default background. On a machine with sound the synthesizer's runs play
+// the first chord.
 #include "ProcessMemory.h"
 
 #include <xcb/xcb.h>
@@ -89,7 +94,8 @@ std::filesystem::path OwnFolder()
 
 struct Options {
     int runs = DefaultRuns;
-    std::string display; // empty: no display runs
+    std::string display;          // empty: no display runs
+    std::filesystem::path before; // another build folder to compare with, if any
 };
 
 Options ParseOptions(int argc, char **argv)
@@ -105,8 +111,10 @@ Options ParseOptions(int argc, char **argv)
             options.display = argv[++i];
         else if (arg == "--no-display")
             options.display.clear();
+        else if (arg == "--before" && i + 1 < argc)
+            options.before = argv[++i];
         else
-            Fail("usage: bench_startup [--runs N] [--display NAME | --no-display]");
+            Fail("usage: bench_startup [--runs N] [--display NAME | --no-display] [--before BUILD-FOLDER]");
     }
     return options;
 }
@@ -174,6 +182,7 @@ struct Child {
     std::string output;       // the output chosen in the settings
     bool harmonova = false;   // else the bare window
     bool synthesizer = false; // the built-in synthesizer chosen
+    std::string windowName;   // on the display, the title of the window watched for
 };
 
 std::vector<std::string> ChildEnvironment(const Options &options, const Scratch &scratch, const Child &child)
@@ -227,7 +236,8 @@ void Reap(pid_t pid)
 // ---------------------------------------------------------------------------
 // The display's notices
 
-// A connection to the display that hears of every top-level window mapped.
+// A connection to the display that hears of every top-level window mapped,
+// and finds the one of the child's process with the title looked for.
 class MapWatcher {
 public:
     explicit MapWatcher(const std::string &display)
@@ -262,16 +272,17 @@ public:
             std::free(event);
     }
 
-    // True once a top-level window of the process has been mapped among the
-    // notices that have come. A window whose process cannot be read (gone
-    // already) counts: the display is the benchmark's own.
-    bool Mapped(pid_t pid)
+    // True once a top-level window of the process, with that title, has been
+    // mapped among the notices that have come. A window whose process cannot
+    // be read counts: the display is the benchmark's own.
+    bool Mapped(pid_t pid, const std::string &name)
     {
         bool mapped = false;
         while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
             if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
                 const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
-                if (map->event == root_ && !map->override_redirect && OfProcess(map->window, pid))
+                if (map->event == root_ && !map->override_redirect && OfProcess(map->window, pid) &&
+                    Named(map->window, name))
                     mapped = true;
             }
             std::free(event);
@@ -282,6 +293,18 @@ public:
     }
 
 private:
+    // A message box shown before the main window is not the main window.
+    bool Named(xcb_window_t window, const std::string &name)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr);
+        const bool named = reply && std::string(static_cast<const char *>(xcb_get_property_value(reply)),
+                                                static_cast<size_t>(xcb_get_property_value_length(reply))) == name;
+        std::free(reply);
+        return named;
+    }
+
     bool OfProcess(xcb_window_t window, pid_t pid)
     {
         if (pidAtom_ == XCB_ATOM_NONE)
@@ -446,7 +469,7 @@ Start MeasureOnce(const Options &options, const Scratch &scratch, const Child &c
     for (;;) {
         // The display's notices are taken before waiting: some may have come
         // in with a reply and wait in the connection already.
-        if (child.watch == Watch::Mapped && watcher->Mapped(pid)) {
+        if (child.watch == Watch::Mapped && watcher->Mapped(pid, child.windowName)) {
             done = Clock::now();
             // Before anything else: what it holds as its window is mapped.
             const bench::TMemory memory = bench::MemoryOf(std::to_string(pid));
@@ -551,8 +574,11 @@ void PrintMemory(const std::vector<Child> &children, const std::vector<std::vect
     for (size_t i = 0; i < children.size(); ++i)
         if (children[i].watch == watch) {
             const Figures f = Resident(starts[i]);
-            std::printf("  %-44s %7.1f MB %7.1f MB %8.0f\n", children[i].title.c_str(), f.median, f.min,
-                        SharedObjects(starts[i]));
+            if (f.min < 0)
+                std::printf("  %-44s %10s\n", children[i].title.c_str(), "(not reported)");
+            else
+                std::printf("  %-44s %7.1f MB %7.1f MB %8.0f\n", children[i].title.c_str(), f.median, f.min,
+                            SharedObjects(starts[i]));
         }
 }
 
@@ -667,12 +693,21 @@ void DescribeMachine()
     std::printf("measured at a load average of %.2f on %ld processors\n", load, sysconf(_SC_NPROCESSORS_ONLN));
 }
 
+// The instrumented program of a build folder: this benchmark's own, or an
+// older benchmark's, which started itself as the program's child.
+std::vector<std::string> ProgramChildOf(const std::filesystem::path &build, std::filesystem::path &program)
+{
+    program = build / "bench" / "bench_startup_program";
+    if (std::filesystem::exists(program))
+        return {};
+    program = build / "bench" / "bench_startup";
+    return {"--child", "program"};
+}
+
 int Measure(const Options &options)
 {
     const std::filesystem::path own = OwnFolder();
     const std::filesystem::path bare = own / "bench_startup_bare";
-    const std::filesystem::path program = own / "bench_startup_program";
-    const std::filesystem::path harmonova = HN_PROGRAM;
     const Scratch scratch = MakeScratch();
     std::unique_ptr<MapWatcher> watcher;
     if (!options.display.empty())
@@ -680,18 +715,62 @@ int Measure(const Options &options)
 
     const std::string loopback = "Loopback Out";
     const std::string synthesizer = "Built-in Synthesizer";
-    std::vector<Child> children = {
-        {"bare Qt window (638x500)", bare, {}, Watch::FirstPaint, nullptr, "", false, false},
-        {"bare window, one text line", bare, {"text"}, Watch::FirstPaint, nullptr, "", false, false},
-        {"Harmonova, Loopback Out", program, {}, Watch::FirstPaint, "loopback", loopback, true, false},
-        {"Harmonova, Built-in Synthesizer", program, {}, Watch::FirstPaint, nullptr, synthesizer, true, true},
+    const std::string mainTitle = "Harmonova !";
+    std::vector<Child> children;
+    const auto add = [&](Child child) {
+        children.push_back(std::move(child));
+        return children.size() - 1;
     };
+    std::filesystem::path program;
+    std::vector<std::string> programArguments = ProgramChildOf(own.parent_path(), program);
+    const size_t barePaint =
+        add({"bare Qt window (638x500)", bare, {}, Watch::FirstPaint, nullptr, "", false, false, ""});
+    add({"bare window, one text line", bare, {"text"}, Watch::FirstPaint, nullptr, "", false, false, ""});
+    const size_t loopPaint = add({"Harmonova, Loopback Out", program, programArguments, Watch::FirstPaint, "loopback",
+                                  loopback, true, false, ""});
+    const size_t synthPaint = add({"Harmonova, Built-in Synthesizer", program, programArguments, Watch::FirstPaint,
+                                   nullptr, synthesizer, true, true, ""});
+    std::optional<size_t> beforePaint, bareMapped, loopMapped, synthMapped, beforeMapped;
+    if (!options.before.empty()) {
+        std::filesystem::path older;
+        const std::vector<std::string> olderArguments = ProgramChildOf(options.before, older);
+        beforePaint = add({"before: Harmonova, Loopback Out", older, olderArguments, Watch::FirstPaint, "loopback",
+                           loopback, true, false, ""});
+    }
     if (watcher) {
-        children.push_back({"bare Qt window (638x500)", bare, {"stay"}, Watch::Mapped, nullptr, "", false, false});
-        children.push_back(
-            {"harmonova, Loopback Out", harmonova, {}, Watch::Mapped, "loopback", loopback, true, false});
-        children.push_back(
-            {"harmonova, Built-in Synthesizer", harmonova, {}, Watch::Mapped, nullptr, synthesizer, true, true});
+        bareMapped = add({"bare Qt window (638x500)",
+                          bare,
+                          {"stay"},
+                          Watch::Mapped,
+                          nullptr,
+                          "",
+                          false,
+                          false,
+                          "bench_startup_bare"});
+        loopMapped = add(
+            {"harmonova, Loopback Out", HN_PROGRAM, {}, Watch::Mapped, "loopback", loopback, true, false, mainTitle});
+        synthMapped = add({"harmonova, Built-in Synthesizer",
+                           HN_PROGRAM,
+                           {},
+                           Watch::Mapped,
+                           nullptr,
+                           synthesizer,
+                           true,
+                           true,
+                           mainTitle});
+        // With the synthesizer chosen, an older program may show no main
+        // window until a message is answered: only the other output is
+        // compared.
+        if (!options.before.empty())
+            beforeMapped = add({"before: harmonova, Loopback Out",
+                                options.before / "src" / "harmonova",
+                                {},
+                                Watch::Mapped,
+                                "loopback",
+                                loopback,
+                                true,
+                                false,
+                                mainTitle});
     }
 
     // One uncounted round warms the disk cache and lets the program write
@@ -710,64 +789,67 @@ int Measure(const Options &options)
     std::printf("Harmonova's start beside a bare Qt Widgets program, %d runs each, alternated, after one warm-up; ",
                 options.runs);
     DescribeMachine();
+    if (!options.before.empty())
+        std::printf("\"before\": the build in %s, started the same way\n", options.before.c_str());
 
-    const Figures barePaint = Times(starts[0]);
-    const Figures programPaint = Times(starts[2]);
-    const Figures synthPaint = Times(starts[3]);
+    const auto median = [&](size_t child) { return Times(starts[child]).median; };
     std::printf("To the first paint, offscreen (QT_QPA_PLATFORM=offscreen)\n");
     std::printf("  %-44s %10s %10s\n", "", "median", "min");
     PrintTimes(children, starts, Watch::FirstPaint);
-    std::printf("  %-44s %10.2f\n", "ratio Harmonova / bare", programPaint.median / barePaint.median);
+    std::printf("  %-44s %10.2f\n", "ratio Harmonova / bare", median(loopPaint) / median(barePaint));
     std::printf("  %-44s %10.2f\n", "ratio with the synthesizer / Loopback Out",
-                synthPaint.median / programPaint.median);
+                median(synthPaint) / median(loopPaint));
+    if (beforePaint)
+        std::printf("  %-44s %10.2f\n", "ratio before / bare", median(*beforePaint) / median(barePaint));
     std::printf("Goal: first paint within %.1f times the bare window (median): %s\n", PaintGoal,
-                Verdict(programPaint.median <= PaintGoal * barePaint.median));
+                Verdict(median(loopPaint) <= PaintGoal * median(barePaint)));
 
     if (watcher) {
-        const Figures bareMapped = Times(starts[4]);
-        const Figures programMapped = Times(starts[5]);
-        const Figures synthMapped = Times(starts[6]);
         std::printf("To the main window mapped, on the display %s (the built program, harmonova)\n",
                     options.display.c_str());
         std::printf("  %-44s %10s %10s\n", "", "median", "min");
         PrintTimes(children, starts, Watch::Mapped);
-        std::printf("  %-44s %10.2f\n", "ratio Harmonova / bare", programMapped.median / bareMapped.median);
+        std::printf("  %-44s %10.2f\n", "ratio Harmonova / bare", median(*loopMapped) / median(*bareMapped));
         std::printf("  %-44s %10.2f\n", "ratio with the synthesizer / Loopback Out",
-                    synthMapped.median / programMapped.median);
+                    median(*synthMapped) / median(*loopMapped));
+        if (beforeMapped)
+            std::printf("  %-44s %10.2f\n", "ratio before / bare", median(*beforeMapped) / median(*bareMapped));
         std::printf("Goal: mapped within %.1f times the bare window (median): %s\n", MappedGoal,
-                    Verdict(programMapped.median <= MappedGoal * bareMapped.median));
+                    Verdict(median(*loopMapped) <= MappedGoal * median(*bareMapped)));
         std::printf("Goal: with the built-in synthesizer chosen, mapped within %.1f times its time with another "
                     "output (median): %s\n",
-                    SynthesizerGoal, Verdict(synthMapped.median <= SynthesizerGoal * programMapped.median));
+                    SynthesizerGoal, Verdict(median(*synthMapped) <= SynthesizerGoal * median(*loopMapped)));
     } else {
         std::printf("No display given: the time to the window mapped is not measured (--display NAME).\n");
     }
 
-    const double bareMemory = Resident(starts[0]).median;
-    const double programMemory = Resident(starts[2]).median;
+    const auto resident = [&](size_t child) { return Resident(starts[child]).median; };
     std::printf("Resident memory and shared objects mapped at the first paint, offscreen\n");
     std::printf("  %-44s %10s %10s %8s\n", "", "median", "min", "objects");
     PrintMemory(children, starts, Watch::FirstPaint);
-    std::printf("  %-44s %10.2f\n", "ratio Harmonova / bare", programMemory / bareMemory);
+    std::printf("  %-44s %10.2f\n", "ratio Harmonova / bare", resident(loopPaint) / resident(barePaint));
     std::printf("Goal: resident memory within %.1f times the bare window's (median): %s\n", MemoryGoal,
-                Verdict(programMemory <= MemoryGoal * bareMemory));
+                Verdict(resident(loopPaint) <= MemoryGoal * resident(barePaint)));
     if (watcher) {
         std::printf("Resident memory and shared objects mapped as the window is mapped, on the display\n");
         std::printf("  %-44s %10s %10s %8s\n", "", "median", "min", "objects");
         PrintMemory(children, starts, Watch::Mapped);
-        std::printf("  %-44s %10.2f\n", "ratio Harmonova / bare",
-                    Resident(starts[5]).median / Resident(starts[4]).median);
+        std::printf("  %-44s %10.2f\n", "ratio Harmonova / bare", resident(*loopMapped) / resident(*bareMapped));
+        if (beforeMapped)
+            std::printf("  %-44s %10.2f\n", "ratio before / bare", resident(*beforeMapped) / resident(*bareMapped));
     }
 
     std::vector<SkinShare> shares;
-    for (const Start &start : starts[2])
+    for (const Start &start : starts[loopPaint])
         if (start.share)
             shares.push_back(*start.share);
-    PrintSkinShare(shares, programPaint);
-    PrintStages("Bare window", starts[0]);
-    PrintStages("Harmonova, Loopback Out", starts[2]);
-    PrintStages("Harmonova, Built-in Synthesizer", starts[3]);
-    PrintLargestStages("Harmonova, Loopback Out", starts[2], programPaint);
+    PrintSkinShare(shares, Times(starts[loopPaint]));
+    PrintStages("Bare window", starts[barePaint]);
+    PrintStages("Harmonova, Loopback Out", starts[loopPaint]);
+    PrintStages("Harmonova, Built-in Synthesizer", starts[synthPaint]);
+    if (beforePaint)
+        PrintStages("Before: Harmonova, Loopback Out", starts[*beforePaint]);
+    PrintLargestStages("Harmonova, Loopback Out", starts[loopPaint], Times(starts[loopPaint]));
     return 0;
 }
 
