@@ -120,13 +120,42 @@ void PaintPanelFace(QPainter &painter, const QSize &size)
     painter.drawLine(right, 0, right, bottom);
 }
 
+// The face's columns are all alike but those of its two sides (the bevel): a
+// narrow face holds it, its sides drawn as they are and a column from its
+// middle stretched over the panel's inner width, the same pixels in a
+// fraction of the memory. At a fractional pixel ratio, whose columns do not
+// fall on whole device pixels, the face is kept whole.
+constexpr int FaceColumns = 8;
+constexpr int FaceSide = 2; // columns drawn as they are on either side
+
 QImage PanelFace(const QSize &size, qreal ratio)
 {
-    QImage face(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+    const bool narrow = size.width() > FaceColumns && ratio == qFloor(ratio);
+    const QSize painted(narrow ? FaceColumns : size.width(), size.height());
+    QImage face(QSize(qCeil(painted.width() * ratio), qCeil(painted.height() * ratio)),
+                QImage::Format_ARGB32_Premultiplied);
     face.setDevicePixelRatio(ratio);
     QPainter painter(&face);
-    PaintPanelFace(painter, size);
+    PaintPanelFace(painter, painted);
     return face;
+}
+
+void DrawPanelFace(QPainter &painter, const QImage &face, const QSize &size)
+{
+    if (face.deviceIndependentSize().width() >= size.width()) {
+        painter.drawImage(0, 0, face);
+        return;
+    }
+    // The face's parts, in its own device pixels.
+    const int ratio = qRound(face.devicePixelRatio());
+    const int side = FaceSide * ratio;
+    const int middle = FaceColumns / 2 * ratio;
+    const int height = face.height();
+    const int width = size.width();
+    painter.drawImage(QRectF(0, 0, FaceSide, size.height()), face, QRectF(0, 0, side, height));
+    painter.drawImage(QRectF(FaceSide, 0, width - 2 * FaceSide, size.height()), face, QRectF(middle, 0, 1, height));
+    painter.drawImage(QRectF(width - FaceSide, 0, FaceSide, size.height()), face,
+                      QRectF(face.width() - side, 0, side, height));
 }
 
 struct TFaceAhead {
@@ -172,9 +201,12 @@ std::shared_ptr<platform::TEarlyWork> TPanel::PaintFaceAhead(const QSize &size, 
 void TPanel::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();
-    if (FFace.deviceIndependentSize() != QSizeF(size()) || FFace.devicePixelRatio() != ratio)
+    if (FFaceFor != size() || FFace.devicePixelRatio() != ratio) {
         FFace = TakePanelFace(size(), ratio);
-    QPainter(this).drawImage(0, 0, FFace);
+        FFaceFor = size();
+    }
+    QPainter painter(this);
+    DrawPanelFace(painter, FFace, size());
 }
 
 void TPanel::mouseMoveEvent(QMouseEvent *event)
