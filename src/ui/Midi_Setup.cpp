@@ -608,8 +608,11 @@ void TFrmMidiSetup::StyleComponents()
         list->setFrameShape(QFrame::StyledPanel);
         list->setFrameShadow(QFrame::Sunken);
     }
+    // In one go: the list lays itself out once instead of once an item.
+    QStringList programs;
     for (const char *name : GeneralMidiPrograms)
-        ListInstrument->addItem(QString::fromLatin1(name));
+        programs << QString::fromLatin1(name);
+    ListInstrument->addItems(programs);
 }
 
 void TFrmMidiSetup::CreateMidiComponents()
