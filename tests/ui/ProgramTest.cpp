@@ -946,8 +946,11 @@ TEST_F(SlowSynthProgram, ASynthesizerThatCannotOpenIsSaidOverTheShownMainWindowT
     QList<bool> mainShown;
     TFormMain::SetMessagePresenter([&](const QString &caption, const QString &text) {
         messages << caption + ": " + text;
+        // Said while the windows are still made, it would come before any.
         mainShown << (program && program->FormMain().isVisible());
-        EXPECT_EQ(program->FormMain().findChild<TFrmNoMidi *>(), nullptr) << "the reminder comes after the message";
+        if (program) {
+            EXPECT_EQ(program->FormMain().findChild<TFrmNoMidi *>(), nullptr) << "the reminder comes after the message";
+        }
     });
     ASSERT_NO_FATAL_FAILURE(StartAndShow());
     EXPECT_TRUE(messages.isEmpty());
