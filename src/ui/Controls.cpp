@@ -121,11 +121,11 @@ void PaintPanelFace(QPainter &painter, const QSize &size)
 }
 
 // The face's columns are all alike but those of its two sides (the bevel): a
-// narrow face holds it, its sides drawn as they are and a column from its
-// middle stretched over the panel's inner width, the same pixels in a
-// fraction of the memory. At a fractional pixel ratio, whose columns do not
+// narrow face holds it, its sides drawn as they are and its middle laid side
+// by side over the panel's inner width, the same pixels in a tenth of the
+// memory, drawn as fast. At a fractional pixel ratio, whose columns do not
 // fall on whole device pixels, the face is kept whole.
-constexpr int FaceColumns = 8;
+constexpr int FaceColumns = 64;
 constexpr int FaceSide = 2; // columns drawn as they are on either side
 
 QImage PanelFace(const QSize &size, qreal ratio)
@@ -146,16 +146,17 @@ void DrawPanelFace(QPainter &painter, const QImage &face, const QSize &size)
         painter.drawImage(0, 0, face);
         return;
     }
-    // The face's parts, in its own device pixels.
+    // Parts of the face, in its own device pixels, drawn at their size.
     const int ratio = qRound(face.devicePixelRatio());
-    const int side = FaceSide * ratio;
-    const int middle = FaceColumns / 2 * ratio;
-    const int height = face.height();
+    const auto draw = [&](int left, int faceLeft, int columns) {
+        painter.drawImage(QPointF(left, 0), face, QRectF(faceLeft * ratio, 0, columns * ratio, face.height()));
+    };
     const int width = size.width();
-    painter.drawImage(QRectF(0, 0, FaceSide, size.height()), face, QRectF(0, 0, side, height));
-    painter.drawImage(QRectF(FaceSide, 0, width - 2 * FaceSide, size.height()), face, QRectF(middle, 0, 1, height));
-    painter.drawImage(QRectF(width - FaceSide, 0, FaceSide, size.height()), face,
-                      QRectF(face.width() - side, 0, side, height));
+    const int middle = FaceColumns - 2 * FaceSide;
+    draw(0, 0, FaceSide);
+    for (int left = FaceSide; left < width - FaceSide; left += middle)
+        draw(left, FaceSide, std::min(middle, width - FaceSide - left));
+    draw(width - FaceSide, FaceColumns - FaceSide, FaceSide);
 }
 
 struct TFaceAhead {
