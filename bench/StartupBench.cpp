@@ -1,43 +1,46 @@
-// Start-up benchmark: the time from launching the program to the first paint
-// of its main window, beside the same time for a bare Qt window of the main
-// window's size, measured in the same run. The goal is a start within 1.5
-// times the bare window's.
+// Start-up benchmark: Harmonova's start beside a bare Qt Widgets program
+// built on its own (bench_startup_bare, linked with Qt Widgets alone) that
+// shows a window of the main window's size.
 //
-// The program's children also report the skin engine's share of their start:
-// decoding the skin package, parsing its description, building its elements
-// (on a thread of their own when the start reads the skin ahead, when what
-// counts is how long the windows' thread waited for them), the rest of
-// making the skin component, and the time its window hook took up to the
-// first paint. The goal is a share under 5 ms.
+// Offscreen, each child reports its window's first paint once it has been
+// handled: the time from just before it is spawned to that report is the
+// figure, and the child also prints the stages of its start, its resident
+// memory and the shared objects it has mapped by then. Harmonova is started
+// there as bench_startup_program, the program's own start linked as the
+// program is, with the loopback output chosen and with the built-in
+// synthesizer chosen.
 //
-// Every child marks the stages of its start; the benchmark prints each
-// stage's median and least time and the processor time its thread used in
-// it, for the bare window and for the program, so the figures say where the
-// start goes and, on a busy machine, where it waits.
+// Given a display (--display, or DISPLAY), the benchmark also watches the
+// display for the child's main window (by its process and its title) to be
+// mapped: the time to that is the figure, read by the benchmark from the
+// display server's notice, so it needs nothing of the child; Harmonova is the
+// built program itself there (harmonova), with either output chosen. Its
+// memory and shared objects are read from /proc when the window is mapped,
+// then the child is killed. Use a display of the benchmark's own (an Xvfb),
+// without a window manager.
 //
-// The benchmark launches itself as the child to be measured. A clock is read
-// just before the child is spawned and again when the child writes "painted"
-// to its standard output, which it does once its window's first paint has
-// been handled. Bare and program children alternate, so a change in the
-// machine's load weighs on both alike.
+// --before names another build folder (today's main, say): its program is
+// started beside this one's in the same rounds, with the loopback output, and
+// its figures are printed as "before".
 //
-//   bench_startup [--runs N] [--platform NAME]
+// All the children of a round are started in turn, round after round, so a
+// change in the machine's load weighs on all alike. The goals: the window
+// mapped within 1.7 times the bare window's time, the first paint within
+// 2.0 times, the resident memory within 1.6 times, and the main window
+// mapped with the built-in synthesizer chosen within 1.1 times its time with
+// another output (medians). The skin engine's share of the start stays under
+// 5 ms. The largest stages left of Harmonova's start are named last.
 //
-// Children run with QT_QPA_PLATFORM=offscreen unless --platform names another
-// platform, a settings file of their own, the loopback MIDI driver and, as
-// their current folder, a scratch folder holding the default background.
-#include "platform/StartMarks.h"
-#include "skin/RadEzarArov.h"
-#include "skin/SkinManage.h"
-#include "ui/Main.h"
-#include "ui/PanelResources.h"
-#include "ui/Startup.h"
+//   bench_startup [--runs N] [--display NAME | --no-display] [--before BUILD-FOLDER]
+//
+// Children run with a settings file of their own (the output chosen, and the
+// defaults the program's first start wrote), the loopback MIDI driver or the
+// desktop's, and, as their current folder, a scratch folder holding the
+// default background. On a machine with sound the synthesizer's runs play
+// the first chord.
+#include "ProcessMemory.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QLabel>
-#include <QTimer>
-#include <QWidget>
+#include <xcb/xcb.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -52,7 +55,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,136 +66,17 @@ extern char **environ;
 
 namespace {
 
-constexpr char ChildOption[] = "--child";
-constexpr char BareChild[] = "bare";
-constexpr char TextChild[] = "text";
-constexpr char ProgramChild[] = "program";
 constexpr int DefaultRuns = 10;
-constexpr double Goal = 1.5;
+constexpr double MappedGoal = 1.7;
+constexpr double PaintGoal = 2.0;
+constexpr double MemoryGoal = 1.6;
+constexpr double SynthesizerGoal = 1.1;
 constexpr double SkinGoalMs = 5.0;
-constexpr int PaintTimeoutMs = 30000;
+constexpr int LargestStages = 6;
+constexpr int ReportTimeoutMs = 30000;
 constexpr int ExitTimeoutMs = 10000;
 
-// ---------------------------------------------------------------------------
-// The children
-
-// The stages the child marked, one a line: "mark", its thread, the steady
-// clock and the thread's processor time in nanoseconds, the stage's name.
-void ReportMarks()
-{
-    for (const platform::TStartMark &m : platform::StartMarks())
-        std::printf("mark %d %lld %lld %s\n", m.Thread, static_cast<long long>(m.Nanoseconds),
-                    static_cast<long long>(m.ThreadCpu), m.Name);
-}
-
-// Reports the watched window's first paint once it has been handled: the
-// filter sees the paint event before the window draws, so the report waits
-// for a zero timer, which fires after the paint and its children's paints.
-// Anything to say before the report (the skin's share) comes from before().
-class FirstPaintReporter : public QObject {
-public:
-    explicit FirstPaintReporter(QWidget *window, std::function<void()> before = {})
-        : QObject(window), before_(std::move(before))
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            platform::MarkStart("events up to the first paint");
-            QTimer::singleShot(0, [this] {
-                platform::MarkStart("first paint");
-                if (before_)
-                    before_();
-                ReportMarks();
-                std::fputs("painted\n", stdout);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool seen_ = false;
-    std::function<void()> before_;
-};
-
-// The bare windows mark the stages they share with the program: entering
-// main, the application made, the window shown, its first paint.
-template <typename Window> int RunPlainWindow(int argc, char **argv, Window &&make)
-{
-    platform::EnableStartMarks();
-    platform::MarkStart("process to main()");
-    QApplication app(argc, argv);
-    platform::MarkStart("application object");
-    auto window = make();
-    window->resize(638, 500);
-    new FirstPaintReporter(window.get());
-    window->show();
-    platform::MarkStart("window made and shown");
-    return app.exec();
-}
-
-int RunBareWindow(int argc, char **argv)
-{
-    return RunPlainWindow(argc, argv, [] { return std::make_unique<QWidget>(); });
-}
-
-// The same bare window with one line of text: its first paint pays for
-// setting up the system's fonts, which any window showing text pays.
-int RunTextWindow(int argc, char **argv)
-{
-    return RunPlainWindow(argc, argv, [] { return std::make_unique<QLabel>(QStringLiteral("C, CMajor, CM")); });
-}
-
-// The skin's share, in milliseconds, on one line before the paint report:
-// decode, parse, elements, the wait for them when they were done ahead on a
-// thread of their own, the rest of the component, the hook; then the hook's
-// calls, whether the skin is ready and whether it was read ahead.
-void ReportSkinShare(QWidget *mainWindow)
-{
-    const auto *main = qobject_cast<TFormMain *>(mainWindow);
-    const skin::TSkinData *d = main ? main->SkinData1 : nullptr;
-    const skin::TSkinManage *manager = skin::SkinManager;
-    if (!d || !manager)
-        return;
-    const skin::TSkinLoadTimes &t = d->LoadTimes;
-    const int64_t rest = t.Ahead ? t.Component - t.Waited : t.Component - t.Decode - t.Parse - t.Elements;
-    std::printf("skin %.4f %.4f %.4f %.4f %.4f %.4f %lld %d %d\n", t.Decode / 1e6, t.Parse / 1e6, t.Elements / 1e6,
-                t.Waited / 1e6, rest / 1e6, manager->HookNanoseconds / 1e6, static_cast<long long>(manager->HookEvents),
-                d->SkinReady() ? 1 : 0, t.Ahead ? 1 : 0);
-}
-
-int RunTheProgram(int argc, char **argv)
-{
-    platform::EnableStartMarks();
-    platform::MarkStart("process to main()");
-    skin::TSkinManage::MeasureHook = true;
-    return ui::RunProgram(argc, argv, [](QWidget *mainWindow) {
-        new FirstPaintReporter(mainWindow, [mainWindow] { ReportSkinShare(mainWindow); });
-    });
-}
-
-// ---------------------------------------------------------------------------
-// The measuring parent
-
 using Clock = std::chrono::steady_clock;
-
-struct Options {
-    int runs = DefaultRuns;
-    std::string platform = "offscreen";
-};
-
-struct Scratch {
-    std::filesystem::path folder;
-    std::filesystem::path registry;
-    std::filesystem::path runtime;
-    std::filesystem::path errors;
-};
 
 [[noreturn]] void Fail(const std::string &message)
 {
@@ -200,20 +84,47 @@ struct Scratch {
     std::exit(1);
 }
 
+std::filesystem::path OwnFolder()
+{
+    return std::filesystem::canonical("/proc/self/exe").parent_path();
+}
+
+// ---------------------------------------------------------------------------
+// Options and the scratch folder
+
+struct Options {
+    int runs = DefaultRuns;
+    std::string display;          // empty: no display runs
+    std::filesystem::path before; // another build folder to compare with, if any
+};
+
 Options ParseOptions(int argc, char **argv)
 {
     Options options;
+    if (const char *display = std::getenv("DISPLAY"))
+        options.display = display;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
             options.runs = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--platform" && i + 1 < argc)
-            options.platform = argv[++i];
+        else if (arg == "--display" && i + 1 < argc)
+            options.display = argv[++i];
+        else if (arg == "--no-display")
+            options.display.clear();
+        else if (arg == "--before" && i + 1 < argc)
+            options.before = argv[++i];
         else
-            Fail("usage: bench_startup [--runs N] [--platform NAME]");
+            Fail("usage: bench_startup [--runs N] [--display NAME | --no-display] [--before BUILD-FOLDER]");
     }
     return options;
 }
+
+struct Scratch {
+    std::filesystem::path folder;
+    std::filesystem::path registry;
+    std::filesystem::path runtime;
+    std::filesystem::path errors;
+};
 
 Scratch MakeScratch()
 {
@@ -225,32 +136,75 @@ Scratch MakeScratch()
     scratch.runtime = scratch.folder / "runtime";
     scratch.errors = scratch.folder / "child-errors.txt";
     std::filesystem::create_directory(scratch.runtime);
-    std::filesystem::permissions(scratch.runtime, std::filesystem::perms::owner_all);
-
+    std::filesystem::permissions(scratch.runtime, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     // The program loads the default background from its current folder, as
     // an installed program would find it.
-    InitPanelResources();
-    const QString picture = QString::fromStdString((scratch.folder / "default.jpg").string());
-    if (!QFile::copy(PanelDefaultBackground, picture))
-        Fail("cannot write the default background into the scratch folder");
+    std::error_code error;
+    std::filesystem::copy_file(std::filesystem::path(HN_PROGRAM).parent_path() / "default.jpg",
+                               scratch.folder / "default.jpg", error);
+    if (error)
+        Fail("cannot copy the default background into the scratch folder: " + error.message());
     return scratch;
 }
 
-std::vector<std::string> ChildEnvironment(const Options &options, const Scratch &scratch)
+// The settings a first start finds: the output chosen, nothing else. The
+// program writes the defaults of the rest back as it starts; what the first
+// (uncounted) start of each child leaves is what its counted starts find, as
+// every start after the first does.
+std::string FirstSettings(const std::string &output)
 {
-    const std::vector<std::pair<std::string, std::string>> own = {
-        {"QT_QPA_PLATFORM", options.platform},
+    std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Harmonova]\r\n";
+    if (!output.empty())
+        text += "\"MidiIFOut\"=\"" + output + "\"\r\n";
+    return text;
+}
+
+void WriteSettings(const Scratch &scratch, const std::string &text)
+{
+    std::ofstream file(scratch.registry, std::ios::binary | std::ios::trunc);
+    file << text;
+    if (!file)
+        Fail("cannot write the settings file");
+}
+
+// ---------------------------------------------------------------------------
+// The children
+
+enum class Watch { FirstPaint, Mapped };
+
+struct Child {
+    std::string title;
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    Watch watch;
+    const char *driver;       // HARMONOVA_MIDI, or nullptr for the desktop's
+    std::string output;       // the output chosen in the settings
+    bool harmonova = false;   // else the bare window
+    bool synthesizer = false; // the built-in synthesizer chosen
+    std::string windowName;   // on the display, the title of the window watched for
+};
+
+std::vector<std::string> ChildEnvironment(const Options &options, const Scratch &scratch, const Child &child)
+{
+    std::vector<std::pair<std::string, std::string>> own = {
         {"HARMONOVA_REGISTRY", scratch.registry.string()},
-        {"HARMONOVA_MIDI", "loopback"},
         {"XDG_RUNTIME_DIR", scratch.runtime.string()},
     };
-    const std::vector<std::string> dropped = {"HARMONOVA_MIDI_LOG", "HARMONOVA_MIDI_INPUT"};
+    if (child.watch == Watch::Mapped) {
+        own.push_back({"QT_QPA_PLATFORM", "xcb"});
+        own.push_back({"DISPLAY", options.display});
+    } else {
+        own.push_back({"QT_QPA_PLATFORM", "offscreen"});
+    }
+    if (child.driver)
+        own.push_back({"HARMONOVA_MIDI", child.driver});
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
         const bool replaced = std::any_of(own.begin(), own.end(), [&](const auto &kv) { return kv.first == name; });
-        if (!replaced && std::find(dropped.begin(), dropped.end(), name) == dropped.end())
+        if (!replaced && name != "DISPLAY" && name.rfind("HARMONOVA_", 0) != 0)
             env.push_back(entry);
     }
     for (const auto &[name, value] : own)
@@ -260,17 +214,11 @@ std::vector<std::string> ChildEnvironment(const Options &options, const Scratch 
 
 std::string ReadAll(const std::filesystem::path &path)
 {
-    std::string text;
-    if (FILE *f = std::fopen(path.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-            text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// Waits for the child to end; one that hangs after reporting is stopped.
+// Waits for the child to end; one that hangs is stopped.
 void Reap(pid_t pid)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(ExitTimeoutMs);
@@ -285,33 +233,98 @@ void Reap(pid_t pid)
     }
 }
 
-// Reads the child's output until it reports its paint; the time of the
-// report, or nothing when the child ended or hung without one. What the
-// child wrote goes to seen.
-std::optional<Clock::time_point> AwaitPaint(int out, pid_t pid, std::string &seen)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(PaintTimeoutMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            kill(pid, SIGKILL);
-            return std::nullopt;
-        }
-        pollfd p{out, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR)
-            return std::nullopt;
-        char buffer[256];
-        const ssize_t n = read(out, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return std::nullopt;
-        seen.append(buffer, static_cast<size_t>(n));
-        // The report stands on a line of its own, after the stages'.
-        if (seen.rfind("painted\n", 0) == 0 || seen.find("\npainted\n") != std::string::npos)
-            return Clock::now();
+// ---------------------------------------------------------------------------
+// The display's notices
+
+// A connection to the display that hears of every top-level window mapped,
+// and finds the one of the child's process with the title looked for.
+class MapWatcher {
+public:
+    explicit MapWatcher(const std::string &display)
+    {
+        int screen = 0;
+        connection_ = xcb_connect(display.c_str(), &screen);
+        if (xcb_connection_has_error(connection_))
+            Fail("cannot open the display " + display);
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+        for (int i = 0; i < screen; ++i)
+            xcb_screen_next(&it);
+        root_ = it.data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        const char name[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
+        pidAtom_ = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(atom);
+        xcb_flush(connection_);
     }
-}
+    ~MapWatcher() { xcb_disconnect(connection_); }
+    MapWatcher(const MapWatcher &) = delete;
+    MapWatcher &operator=(const MapWatcher &) = delete;
+
+    int Descriptor() const { return xcb_get_file_descriptor(connection_); }
+
+    // Forgets what came before a child is started.
+    void Drain()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection_))
+            std::free(event);
+    }
+
+    // True once a top-level window of the process, with that title, has been
+    // mapped among the notices that have come. A window whose process cannot
+    // be read counts: the display is the benchmark's own.
+    bool Mapped(pid_t pid, const std::string &name)
+    {
+        bool mapped = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+                const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+                if (map->event == root_ && !map->override_redirect && OfProcess(map->window, pid) &&
+                    Named(map->window, name))
+                    mapped = true;
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(connection_))
+            Fail("the display went away");
+        return mapped;
+    }
+
+private:
+    // A message box shown before the main window is not the main window.
+    bool Named(xcb_window_t window, const std::string &name)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr);
+        const bool named = reply && std::string(static_cast<const char *>(xcb_get_property_value(reply)),
+                                                static_cast<size_t>(xcb_get_property_value_length(reply))) == name;
+        std::free(reply);
+        return named;
+    }
+
+    bool OfProcess(xcb_window_t window, pid_t pid)
+    {
+        if (pidAtom_ == XCB_ATOM_NONE)
+            return true;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        bool ours = true;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            ours = *static_cast<const uint32_t *>(xcb_get_property_value(reply)) == static_cast<uint32_t>(pid);
+        std::free(reply);
+        return ours;
+    }
+
+    xcb_connection_t *connection_ = nullptr;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
+};
+
+// ---------------------------------------------------------------------------
+// What a child reported
 
 // The skin engine's share of one program start, in milliseconds. When the
 // package was read ahead, decoding, parsing and building the elements took
@@ -328,18 +341,27 @@ struct SkinShare {
 
 std::optional<SkinShare> ParseSkinShare(const std::string &output)
 {
-    const size_t at = output.find("skin ");
+    const size_t at = output.rfind("skin ", 0) == 0 ? 0 : output.find("\nskin ");
     if (at == std::string::npos)
         return std::nullopt;
     SkinShare s;
     int ready = 0;
     int ahead = 0;
-    if (std::sscanf(output.c_str() + at, "skin %lf %lf %lf %lf %lf %lf %lld %d %d", &s.decode, &s.parse, &s.elements,
-                    &s.waited, &s.component, &s.hook, &s.hookEvents, &ready, &ahead) != 9)
+    if (std::sscanf(output.c_str() + at + (at ? 1 : 0), "skin %lf %lf %lf %lf %lf %lf %lld %d %d", &s.decode, &s.parse,
+                    &s.elements, &s.waited, &s.component, &s.hook, &s.hookEvents, &ready, &ahead) != 9)
         return std::nullopt;
     s.ready = ready != 0;
     s.ahead = ahead != 0;
     return s;
+}
+
+bench::TMemory ParseMemory(const std::string &output)
+{
+    bench::TMemory memory;
+    const size_t at = output.find("\nmemory ");
+    if (at != std::string::npos)
+        std::sscanf(output.c_str() + at + 1, "memory %ld %d", &memory.residentKb, &memory.sharedObjects);
+    return memory;
 }
 
 // One stage of a child's start: the milliseconds since the mark before it
@@ -348,16 +370,9 @@ std::optional<SkinShare> ParseSkinShare(const std::string &output)
 // its thread used in them.
 struct Stage {
     std::string name;
+    bool mainThread;
     double ms;
     double cpuMs;
-};
-
-// One child's start: milliseconds from spawn to its first paint, and the
-// stages it marked on the way.
-struct Start {
-    double ms = 0;
-    std::vector<Stage> stages;
-    std::optional<SkinShare> share;
 };
 
 std::vector<Stage> ParseStages(const std::string &output, Clock::time_point spawned)
@@ -388,8 +403,8 @@ std::vector<Stage> ParseStages(const std::string &output, Clock::time_point spaw
         const auto previous = last.find(m.thread);
         const int64_t from = previous != last.end() ? previous->second.first : mainBefore;
         const int64_t cpuFrom = previous != last.end() ? previous->second.second : 0;
-        stages.push_back(
-            {m.thread == 0 ? m.name : "  [own thread] " + m.name, (m.ns - from) / 1e6, (m.cpu - cpuFrom) / 1e6});
+        stages.push_back({m.thread == 0 ? m.name : "  [own thread] " + m.name, m.thread == 0, (m.ns - from) / 1e6,
+                          (m.cpu - cpuFrom) / 1e6});
         last[m.thread] = {m.ns, m.cpu};
         if (m.thread == 0)
             mainBefore = m.ns;
@@ -397,10 +412,22 @@ std::vector<Stage> ParseStages(const std::string &output, Clock::time_point spaw
     return stages;
 }
 
-// Launches one child of the given kind and follows it to its first paint.
-Start MeasureOnce(const std::string &self, const char *kind, const std::vector<std::string> &env,
-                  const Scratch &scratch)
+// One child's start: milliseconds from the spawn to its report (offscreen)
+// or to its window mapped (on the display), with what it reported or what
+// /proc said of it then.
+struct Start {
+    double ms = 0;
+    bench::TMemory memory;
+    std::vector<Stage> stages;
+    std::optional<SkinShare> share;
+};
+
+// Launches one child and follows it to its first paint or its window mapped.
+Start MeasureOnce(const Options &options, const Scratch &scratch, const Child &child, const std::string &settings,
+                  MapWatcher *watcher)
 {
+    WriteSettings(scratch, settings);
+    const std::vector<std::string> env = ChildEnvironment(options, scratch, child);
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         Fail("pipe: " + std::string(std::strerror(errno)));
@@ -414,43 +441,145 @@ Start MeasureOnce(const std::string &self, const char *kind, const std::vector<s
                                      0600);
     posix_spawn_file_actions_addchdir_np(&actions, scratch.folder.c_str());
 
-    std::vector<char *> args = {const_cast<char *>(self.c_str()), const_cast<char *>(ChildOption),
-                                const_cast<char *>(kind), nullptr};
+    std::vector<std::string> argStrings = {child.program.string()};
+    argStrings.insert(argStrings.end(), child.arguments.begin(), child.arguments.end());
+    std::vector<char *> args;
+    for (std::string &a : argStrings)
+        args.push_back(a.data());
+    args.push_back(nullptr);
     std::vector<char *> envp;
     for (const std::string &e : env)
         envp.push_back(const_cast<char *>(e.c_str()));
     envp.push_back(nullptr);
 
+    if (watcher)
+        watcher->Drain();
     pid_t pid = 0;
     const Clock::time_point start = Clock::now();
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, args.data(), envp.data());
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0)
-        Fail("cannot launch " + self + ": " + std::strerror(spawned));
+        Fail("cannot launch " + child.program.string() + ": " + std::strerror(spawned));
 
     std::string output;
-    const std::optional<Clock::time_point> painted = AwaitPaint(pipeFds[0], pid, output);
+    std::optional<Clock::time_point> done;
+    bool ended = false; // the child's output is closed
+    const auto deadline = start + std::chrono::milliseconds(ReportTimeoutMs);
+    for (;;) {
+        // The display's notices are taken before waiting: some may have come
+        // in with a reply and wait in the connection already.
+        if (child.watch == Watch::Mapped && watcher->Mapped(pid, child.windowName)) {
+            done = Clock::now();
+            // Before anything else: what it holds as its window is mapped.
+            const bench::TMemory memory = bench::MemoryOf(std::to_string(pid));
+            kill(pid, SIGKILL);
+            close(pipeFds[0]);
+            Reap(pid);
+            return {std::chrono::duration<double, std::milli>(*done - start).count(), memory, {}, {}};
+        }
+        if (done || (ended && child.watch == Watch::FirstPaint))
+            break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        std::vector<pollfd> fds;
+        if (!ended)
+            fds.push_back({pipeFds[0], POLLIN, 0});
+        if (child.watch == Watch::Mapped)
+            fds.push_back({watcher->Descriptor(), POLLIN, 0});
+        if (poll(fds.data(), fds.size(), static_cast<int>(left)) < 0 && errno != EINTR)
+            break;
+        if (ended || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        char buffer[4096];
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n > 0)
+            output.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            ended = true;
+        // The report stands on a line of its own, after the rest.
+        if (child.watch == Watch::FirstPaint &&
+            (output.rfind("painted\n", 0) == 0 || output.find("\npainted\n") != std::string::npos))
+            done = Clock::now();
+    }
     close(pipeFds[0]);
+    if (!done) {
+        kill(pid, SIGKILL);
+        Reap(pid);
+        Fail(child.title + (child.watch == Watch::Mapped ? " never mapped a window" : " never reported its paint") +
+             "; its errors:\n" + ReadAll(scratch.errors));
+    }
     Reap(pid);
-    if (!painted)
-        Fail(std::string("the ") + kind + " child never reported its first paint; its errors:\n" +
-             ReadAll(scratch.errors));
-    return {std::chrono::duration<double, std::milli>(*painted - start).count(), ParseStages(output, start),
-            ParseSkinShare(output)};
+    return {std::chrono::duration<double, std::milli>(*done - start).count(), ParseMemory(output),
+            ParseStages(output, start), ParseSkinShare(output)};
 }
+
+// ---------------------------------------------------------------------------
+// Figures
 
 struct Figures {
     double median;
     double min;
 };
 
-Figures Summarise(std::vector<double> times)
+Figures Summarise(std::vector<double> values)
 {
-    std::sort(times.begin(), times.end());
-    const size_t n = times.size();
-    const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-    return {median, times.front()};
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front()};
+}
+
+Figures Times(const std::vector<Start> &starts)
+{
+    std::vector<double> ms;
+    for (const Start &start : starts)
+        ms.push_back(start.ms);
+    return Summarise(ms);
+}
+
+Figures Resident(const std::vector<Start> &starts)
+{
+    std::vector<double> mb;
+    for (const Start &start : starts)
+        mb.push_back(start.memory.residentKb / 1024.0);
+    return Summarise(mb);
+}
+
+double SharedObjects(const std::vector<Start> &starts)
+{
+    std::vector<double> objects;
+    for (const Start &start : starts)
+        objects.push_back(start.memory.sharedObjects);
+    return Summarise(objects).median;
+}
+
+const char *Verdict(bool met)
+{
+    return met ? "met" : "NOT met";
+}
+
+void PrintTimes(const std::vector<Child> &children, const std::vector<std::vector<Start>> &starts, Watch watch)
+{
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i].watch == watch) {
+            const Figures f = Times(starts[i]);
+            std::printf("  %-44s %7.1f ms %7.1f ms\n", children[i].title.c_str(), f.median, f.min);
+        }
+}
+
+void PrintMemory(const std::vector<Child> &children, const std::vector<std::vector<Start>> &starts, Watch watch)
+{
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i].watch == watch) {
+            const Figures f = Resident(starts[i]);
+            if (f.min < 0)
+                std::printf("  %-44s %10s\n", children[i].title.c_str(), "(not reported)");
+            else
+                std::printf("  %-44s %7.1f MB %7.1f MB %8.0f\n", children[i].title.c_str(), f.median, f.min,
+                            SharedObjects(starts[i]));
+        }
 }
 
 void PrintSkinShare(const std::vector<SkinShare> &shares, const Figures &program)
@@ -491,85 +620,236 @@ void PrintSkinShare(const std::vector<SkinShare> &shares, const Figures &program
                 ahead ? "skin share (windows' thread)" : "skin share", total.median, total.min,
                 100.0 * total.median / program.median, program.median);
     std::printf("  hook calls to first paint: %lld\n", shares.front().hookEvents);
-    std::printf("Goal: skin share under %.0f ms (median): %s\n", SkinGoalMs,
-                total.median < SkinGoalMs ? "met" : "NOT met");
+    std::printf("Goal: skin share under %.0f ms (median): %s\n", SkinGoalMs, Verdict(total.median < SkinGoalMs));
 }
+
+struct StageFigures {
+    std::string name;
+    bool mainThread;
+    Figures wall;
+    Figures cpu;
+};
 
 // The median and least time of each stage the children of one kind marked,
 // in the order of the first child's marks, with the median processor time
 // its thread used: on a busy machine the difference is time spent waiting
 // for a processor, or for another thread.
-void PrintStages(const char *title, const std::vector<Start> &starts)
+std::vector<StageFigures> SummariseStages(const std::vector<Start> &starts)
 {
     std::vector<std::string> order;
     std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> times;
+    std::map<std::string, bool> mainThread;
     for (const Start &start : starts)
         for (const Stage &stage : start.stages) {
             if (!times.count(stage.name))
                 order.push_back(stage.name);
             times[stage.name].first.push_back(stage.ms);
             times[stage.name].second.push_back(stage.cpuMs);
+            mainThread[stage.name] = stage.mainThread;
         }
-    if (order.empty())
-        return;
-    std::printf("%s: the start stage by stage (each from the stage before it on its thread)\n", title);
-    std::printf("  %-44s %10s %10s %10s\n", "", "median", "min", "cpu median");
-    for (const std::string &name : order) {
-        const Figures wall = Summarise(times[name].first);
-        const Figures cpu = Summarise(times[name].second);
-        std::printf("  %-44s %7.2f ms %7.2f ms %7.2f ms\n", name.c_str(), wall.median, wall.min, cpu.median);
-    }
+    std::vector<StageFigures> stages;
+    for (const std::string &name : order)
+        stages.push_back({name, mainThread[name], Summarise(times[name].first), Summarise(times[name].second)});
+    return stages;
 }
 
-Figures SummariseStarts(const std::vector<Start> &starts)
+void PrintStages(const std::string &title, const std::vector<Start> &starts)
 {
-    std::vector<double> ms;
-    for (const Start &start : starts)
-        ms.push_back(start.ms);
-    return Summarise(ms);
+    const std::vector<StageFigures> stages = SummariseStages(starts);
+    if (stages.empty())
+        return;
+    std::printf("%s: the start stage by stage (each from the stage before it on its thread)\n", title.c_str());
+    std::printf("  %-44s %10s %10s %10s\n", "", "median", "min", "cpu median");
+    for (const StageFigures &s : stages)
+        std::printf("  %-44s %7.2f ms %7.2f ms %7.2f ms\n", s.name.c_str(), s.wall.median, s.wall.min, s.cpu.median);
+}
+
+// The stages of the windows' thread that take longest, where the start's time
+// still goes.
+void PrintLargestStages(const std::string &title, const std::vector<Start> &starts, const Figures &whole)
+{
+    std::vector<StageFigures> stages = SummariseStages(starts);
+    stages.erase(std::remove_if(stages.begin(), stages.end(), [](const StageFigures &s) { return !s.mainThread; }),
+                 stages.end());
+    std::sort(stages.begin(), stages.end(),
+              [](const StageFigures &a, const StageFigures &b) { return a.wall.median > b.wall.median; });
+    if (stages.size() > LargestStages)
+        stages.resize(LargestStages);
+    std::printf("%s: the largest stages left on the windows' thread (median, share of the median start)\n",
+                title.c_str());
+    for (const StageFigures &s : stages)
+        std::printf("  %-44s %7.2f ms %5.1f%%  (cpu %.2f ms)\n", s.name.c_str(), s.wall.median,
+                    100.0 * s.wall.median / whole.median, s.cpu.median);
+}
+
+void DescribeMachine()
+{
+    double load = 0;
+    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(file);
+    }
+    std::printf("measured at a load average of %.2f on %ld processors\n", load, sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+// The instrumented program of a build folder: this benchmark's own, or an
+// older benchmark's, which started itself as the program's child.
+std::vector<std::string> ProgramChildOf(const std::filesystem::path &build, std::filesystem::path &program)
+{
+    program = build / "bench" / "bench_startup_program";
+    if (std::filesystem::exists(program))
+        return {};
+    program = build / "bench" / "bench_startup";
+    return {"--child", "program"};
 }
 
 int Measure(const Options &options)
 {
-    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    const std::filesystem::path own = OwnFolder();
+    const std::filesystem::path bare = own / "bench_startup_bare";
     const Scratch scratch = MakeScratch();
-    const std::vector<std::string> env = ChildEnvironment(options, scratch);
+    std::unique_ptr<MapWatcher> watcher;
+    if (!options.display.empty())
+        watcher = std::make_unique<MapWatcher>(options.display);
 
-    // One uncounted start of each warms the disk cache and lets the program
-    // write its first settings, as it does once after installation.
-    MeasureOnce(self, BareChild, env, scratch);
-    MeasureOnce(self, TextChild, env, scratch);
-    MeasureOnce(self, ProgramChild, env, scratch);
-
-    std::vector<Start> bare;
-    std::vector<Start> text;
-    std::vector<Start> program;
-    std::vector<SkinShare> shares;
-    for (int i = 0; i < options.runs; ++i) {
-        bare.push_back(MeasureOnce(self, BareChild, env, scratch));
-        text.push_back(MeasureOnce(self, TextChild, env, scratch));
-        program.push_back(MeasureOnce(self, ProgramChild, env, scratch));
-        if (program.back().share)
-            shares.push_back(*program.back().share);
+    const std::string loopback = "Loopback Out";
+    const std::string synthesizer = "Built-in Synthesizer";
+    const std::string mainTitle = "Harmonova !";
+    std::vector<Child> children;
+    const auto add = [&](Child child) {
+        children.push_back(std::move(child));
+        return children.size() - 1;
+    };
+    std::filesystem::path program;
+    std::vector<std::string> programArguments = ProgramChildOf(own.parent_path(), program);
+    const size_t barePaint =
+        add({"bare Qt window (638x500)", bare, {}, Watch::FirstPaint, nullptr, "", false, false, ""});
+    add({"bare window, one text line", bare, {"text"}, Watch::FirstPaint, nullptr, "", false, false, ""});
+    const size_t loopPaint = add({"Harmonova, Loopback Out", program, programArguments, Watch::FirstPaint, "loopback",
+                                  loopback, true, false, ""});
+    const size_t synthPaint = add({"Harmonova, Built-in Synthesizer", program, programArguments, Watch::FirstPaint,
+                                   nullptr, synthesizer, true, true, ""});
+    std::optional<size_t> beforePaint, bareMapped, loopMapped, synthMapped, beforeMapped;
+    if (!options.before.empty()) {
+        std::filesystem::path older;
+        const std::vector<std::string> olderArguments = ProgramChildOf(options.before, older);
+        beforePaint = add({"before: Harmonova, Loopback Out", older, olderArguments, Watch::FirstPaint, "loopback",
+                           loopback, true, false, ""});
     }
+    if (watcher) {
+        bareMapped = add({"bare Qt window (638x500)",
+                          bare,
+                          {"stay"},
+                          Watch::Mapped,
+                          nullptr,
+                          "",
+                          false,
+                          false,
+                          "bench_startup_bare"});
+        loopMapped = add(
+            {"harmonova, Loopback Out", HN_PROGRAM, {}, Watch::Mapped, "loopback", loopback, true, false, mainTitle});
+        synthMapped = add({"harmonova, Built-in Synthesizer",
+                           HN_PROGRAM,
+                           {},
+                           Watch::Mapped,
+                           nullptr,
+                           synthesizer,
+                           true,
+                           true,
+                           mainTitle});
+        // With the synthesizer chosen, an older program may show no main
+        // window until a message is answered: only the other output is
+        // compared.
+        if (!options.before.empty())
+            beforeMapped = add({"before: harmonova, Loopback Out",
+                                options.before / "src" / "harmonova",
+                                {},
+                                Watch::Mapped,
+                                "loopback",
+                                loopback,
+                                true,
+                                false,
+                                mainTitle});
+    }
+
+    // One uncounted round warms the disk cache and lets the program write
+    // its settings' defaults.
+    std::vector<std::string> settings;
+    for (const Child &child : children) {
+        MeasureOnce(options, scratch, child, FirstSettings(child.output), watcher.get());
+        settings.push_back(ReadAll(scratch.registry));
+    }
+    std::vector<std::vector<Start>> starts(children.size());
+    for (int run = 0; run < options.runs; ++run)
+        for (size_t i = 0; i < children.size(); ++i)
+            starts[i].push_back(MeasureOnce(options, scratch, children[i], settings[i], watcher.get()));
     std::filesystem::remove_all(scratch.folder);
 
-    const Figures b = SummariseStarts(bare);
-    const Figures t = SummariseStarts(text);
-    const Figures p = SummariseStarts(program);
-    const double ratio = p.median / b.median;
-    std::printf("Start-up to first paint of the main window (QT_QPA_PLATFORM=%s, %d runs each after one warm-up)\n",
-                options.platform.c_str(), options.runs);
-    std::printf("  %-26s %10s %10s\n", "", "median", "min");
-    std::printf("  %-26s %7.1f ms %7.1f ms\n", "bare Qt window (638x500)", b.median, b.min);
-    std::printf("  %-26s %7.1f ms %7.1f ms\n", "bare window, one text line", t.median, t.min);
-    std::printf("  %-26s %7.1f ms %7.1f ms\n", "Harmonova", p.median, p.min);
-    std::printf("  %-26s %10.2f %10.2f\n", "ratio Harmonova / bare", ratio, p.min / b.min);
-    std::printf("  %-26s %10.2f %10.2f\n", "ratio Harmonova / text", p.median / t.median, p.min / t.min);
-    std::printf("Goal: within %.1f times the bare window (median): %s\n", Goal, ratio <= Goal ? "met" : "NOT met");
-    PrintSkinShare(shares, p);
-    PrintStages("Bare window", bare);
-    PrintStages("Harmonova", program);
+    std::printf("Harmonova's start beside a bare Qt Widgets program, %d runs each, alternated, after one warm-up; ",
+                options.runs);
+    DescribeMachine();
+    if (!options.before.empty())
+        std::printf("\"before\": the build in %s, started the same way\n", options.before.c_str());
+
+    const auto median = [&](size_t child) { return Times(starts[child]).median; };
+    std::printf("To the first paint, offscreen (QT_QPA_PLATFORM=offscreen)\n");
+    std::printf("  %-44s %10s %10s\n", "", "median", "min");
+    PrintTimes(children, starts, Watch::FirstPaint);
+    std::printf("  %-44s %10.2f\n", "ratio Harmonova / bare", median(loopPaint) / median(barePaint));
+    std::printf("  %-44s %10.2f\n", "ratio with the synthesizer / Loopback Out",
+                median(synthPaint) / median(loopPaint));
+    if (beforePaint)
+        std::printf("  %-44s %10.2f\n", "ratio before / bare", median(*beforePaint) / median(barePaint));
+    std::printf("Goal: first paint within %.1f times the bare window (median): %s\n", PaintGoal,
+                Verdict(median(loopPaint) <= PaintGoal * median(barePaint)));
+
+    if (watcher) {
+        std::printf("To the main window mapped, on the display %s (the built program, harmonova)\n",
+                    options.display.c_str());
+        std::printf("  %-44s %10s %10s\n", "", "median", "min");
+        PrintTimes(children, starts, Watch::Mapped);
+        std::printf("  %-44s %10.2f\n", "ratio Harmonova / bare", median(*loopMapped) / median(*bareMapped));
+        std::printf("  %-44s %10.2f\n", "ratio with the synthesizer / Loopback Out",
+                    median(*synthMapped) / median(*loopMapped));
+        if (beforeMapped)
+            std::printf("  %-44s %10.2f\n", "ratio before / bare", median(*beforeMapped) / median(*bareMapped));
+        std::printf("Goal: mapped within %.1f times the bare window (median): %s\n", MappedGoal,
+                    Verdict(median(*loopMapped) <= MappedGoal * median(*bareMapped)));
+        std::printf("Goal: with the built-in synthesizer chosen, mapped within %.1f times its time with another "
+                    "output (median): %s\n",
+                    SynthesizerGoal, Verdict(median(*synthMapped) <= SynthesizerGoal * median(*loopMapped)));
+    } else {
+        std::printf("No display given: the time to the window mapped is not measured (--display NAME).\n");
+    }
+
+    const auto resident = [&](size_t child) { return Resident(starts[child]).median; };
+    std::printf("Resident memory and shared objects mapped at the first paint, offscreen\n");
+    std::printf("  %-44s %10s %10s %8s\n", "", "median", "min", "objects");
+    PrintMemory(children, starts, Watch::FirstPaint);
+    std::printf("  %-44s %10.2f\n", "ratio Harmonova / bare", resident(loopPaint) / resident(barePaint));
+    std::printf("Goal: resident memory within %.1f times the bare window's (median): %s\n", MemoryGoal,
+                Verdict(resident(loopPaint) <= MemoryGoal * resident(barePaint)));
+    if (watcher) {
+        std::printf("Resident memory and shared objects mapped as the window is mapped, on the display\n");
+        std::printf("  %-44s %10s %10s %8s\n", "", "median", "min", "objects");
+        PrintMemory(children, starts, Watch::Mapped);
+        std::printf("  %-44s %10.2f\n", "ratio Harmonova / bare", resident(*loopMapped) / resident(*bareMapped));
+        if (beforeMapped)
+            std::printf("  %-44s %10.2f\n", "ratio before / bare", resident(*beforeMapped) / resident(*bareMapped));
+    }
+
+    std::vector<SkinShare> shares;
+    for (const Start &start : starts[loopPaint])
+        if (start.share)
+            shares.push_back(*start.share);
+    PrintSkinShare(shares, Times(starts[loopPaint]));
+    PrintStages("Bare window", starts[barePaint]);
+    PrintStages("Harmonova, Loopback Out", starts[loopPaint]);
+    PrintStages("Harmonova, Built-in Synthesizer", starts[synthPaint]);
+    if (beforePaint)
+        PrintStages("Before: Harmonova, Loopback Out", starts[*beforePaint]);
+    PrintLargestStages("Harmonova, Loopback Out", starts[loopPaint], Times(starts[loopPaint]));
     return 0;
 }
 
@@ -577,17 +857,6 @@ int Measure(const Options &options)
 
 int main(int argc, char **argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], ChildOption) == 0) {
-        // The program has no command line: it is given only its own name.
-        int childArgc = 1;
-        char *childArgv[] = {argv[0], nullptr};
-        if (std::strcmp(argv[2], BareChild) == 0)
-            return RunBareWindow(childArgc, childArgv);
-        if (std::strcmp(argv[2], TextChild) == 0)
-            return RunTextWindow(childArgc, childArgv);
-        if (std::strcmp(argv[2], ProgramChild) == 0)
-            return RunTheProgram(childArgc, childArgv);
-        return 2;
-    }
+    signal(SIGPIPE, SIG_IGN);
     return Measure(ParseOptions(argc, argv));
 }

@@ -1,15 +1,24 @@
 #include "midi/MidiOut.h"
 
+#include "platform/EarlyWork.h"
+
+#include <QPointer>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 using namespace platform;
 
 namespace {
 
 constexpr uint32_t HeaderSize = sizeof(MIDIHDR);
+// Posted to the output's own window by the thread of BeginOpen, with its
+// number, once the device is open or refused.
+constexpr uint32_t MsgOpenEnded = WM_USER + 1;
 
 std::atomic<void (*)(HMIDIOUT)> Closing{nullptr};
 
@@ -41,10 +50,20 @@ TMidiOutput::TMidiOutput(QObject *owner) : QObject(owner)
         [this](uint32_t msg, uintptr_t wParam, uintptr_t lParam) { WindowProc(msg, wParam, lParam); });
 }
 
+// What the thread of BeginOpen hands back; the thread is joined before the
+// rest is read.
+struct TMidiOutput::TPendingOpen {
+    uint64_t number = 0;
+    std::function<void(bool opened)> ended;
+    std::thread thread;
+    HMIDIOUT handle = nullptr;
+    MMRESULT result = MMSYSERR_NOERROR;
+};
+
 TMidiOutput::~TMidiOutput()
 {
     try {
-        if (FState == StateOpen)
+        if (FState == StateOpen || FPendingOpen)
             Close();
     } catch (const std::exception &) {
         // Nothing can report it any more; the driver keeps what it was given.
@@ -86,7 +105,7 @@ void TMidiOutput::Describe(const MIDIOUTCAPSA &caps)
 
 void TMidiOutput::setDeviceID(int32_t value)
 {
-    if (FState == StateOpen)
+    if (FState == StateOpen || FPendingOpen)
         throw EmidioutputError(QStringLiteral("Change to DeviceID while device was open"));
     if (value != MidiMapper && value >= 0 && static_cast<uint32_t>(value) >= midiOutGetNumDevs())
         throw EmidioutputError(QStringLiteral("Invalid device ID"));
@@ -96,7 +115,7 @@ void TMidiOutput::setDeviceID(int32_t value)
 
 void TMidiOutput::setProductName(const QString &value)
 {
-    if (FState == StateOpen)
+    if (FState == StateOpen || FPendingOpen)
         throw EmidioutputError(QStringLiteral("Change to ProductName while device was open"));
     if (FLoading)
         return;
@@ -119,14 +138,21 @@ void TMidiOutput::ReleaseControlBlock()
     FControlBlock = nullptr;
 }
 
+bool TMidiOutput::PrepareControlBlock()
+{
+    if (!FControlBlock)
+        FControlBlock = AllocControlBlock();
+    if (!FControlBlock)
+        return false;
+    FControlBlock->TargetWindow = FWindowHandle.get();
+    return true;
+}
+
 bool TMidiOutput::Open()
 {
     try {
-        if (!FControlBlock)
-            FControlBlock = AllocControlBlock();
-        if (!FControlBlock)
+        if (!PrepareControlBlock())
             throw std::bad_alloc();
-        FControlBlock->TargetWindow = FWindowHandle.get();
         HMIDIOUT handle = nullptr;
         Check(midiOutOpen(&handle, static_cast<uint32_t>(FDeviceID), MidiCallback,
                           reinterpret_cast<uintptr_t>(FControlBlock), CALLBACK_FUNCTION));
@@ -143,8 +169,85 @@ bool TMidiOutput::Open()
     }
 }
 
+void TMidiOutput::BeginOpen(std::function<void(bool opened)> ended)
+{
+    if (FTechnology != MOD_SWSYNTH || FState == StateOpen || FPendingOpen) {
+        const bool opened = Open();
+        ended(opened);
+        return;
+    }
+    if (!PrepareControlBlock()) {
+        FOpenFailure = QString::fromUtf8(std::bad_alloc().what());
+        ended(false);
+        return;
+    }
+    auto pending = std::make_unique<TPendingOpen>();
+    pending->number = ++FOpens;
+    pending->ended = std::move(ended);
+    FPendingOpen = std::move(pending);
+    // Loading the synthesizer's module would hold up the start's own work,
+    // which the windows are still doing: it waits for the start to end.
+    platform::PutOffUntilStarted([self = QPointer<TMidiOutput>(this), number = FOpens] {
+        if (self)
+            self->StartOpening(number);
+    });
+}
+
+void TMidiOutput::StartOpening(uint64_t number)
+{
+    // Given up meanwhile, or begun already.
+    if (!FPendingOpen || FPendingOpen->number != number || FPendingOpen->thread.joinable())
+        return;
+    try {
+        FPendingOpen->thread = std::thread([pending = FPendingOpen.get(), device = static_cast<uint32_t>(FDeviceID),
+                                            block = FControlBlock, window = FWindowHandle.get()] {
+            pending->result = midiOutOpen(&pending->handle, device, MidiCallback, reinterpret_cast<uintptr_t>(block),
+                                          CALLBACK_FUNCTION);
+            PostMessageA(window, MsgOpenEnded, static_cast<uintptr_t>(pending->number), 0);
+        });
+    } catch (const std::system_error &) {
+        // No thread to spare: the windows wait for the open instead.
+        const std::unique_ptr<TPendingOpen> pending = std::move(FPendingOpen);
+        const bool opened = Open();
+        pending->ended(opened);
+    }
+}
+
+bool TMidiOutput::TakeOpenResult(TPendingOpen &pending)
+{
+    // Given up before it began: nothing was opened.
+    if (!pending.thread.joinable())
+        return false;
+    pending.thread.join();
+    FError = static_cast<uint16_t>(pending.result);
+    if (pending.result != MMSYSERR_NOERROR) {
+        FOpenFailure = MidiOutputErrorText(pending.result);
+        if (FState != StateOpen)
+            ReleaseControlBlock();
+        return false;
+    }
+    FDeviceHandle = pending.handle;
+    FState = StateOpen;
+    FOpenFailure.clear();
+    return true;
+}
+
+void TMidiOutput::OpenEnded(uint64_t number)
+{
+    // An open given up has been taken already; its notice comes late.
+    if (!FPendingOpen || FPendingOpen->number != number)
+        return;
+    const std::unique_ptr<TPendingOpen> pending = std::move(FPendingOpen);
+    const bool opened = TakeOpenResult(*pending);
+    pending->ended(opened);
+}
+
 bool TMidiOutput::Close()
 {
+    if (FPendingOpen) {
+        const std::unique_ptr<TPendingOpen> pending = std::move(FPendingOpen);
+        TakeOpenResult(*pending);
+    }
     bool closed = false;
     if (FState == StateOpen) {
         if (const auto closing = Closing.load())
@@ -192,10 +295,12 @@ void TMidiOutput::SendEvent(const TMyMidiEvent &event)
         SendSysex(event.SysexData.get(), event.SysexSize);
 }
 
-void TMidiOutput::WindowProc(uint32_t msg, uintptr_t /*wParam*/, uintptr_t lParam)
+void TMidiOutput::WindowProc(uint32_t msg, uintptr_t wParam, uintptr_t lParam)
 {
     if (msg == MsgLongMessageDone)
         LongMessageDone(reinterpret_cast<MIDIHDR *>(lParam));
+    else if (msg == MsgOpenEnded)
+        OpenEnded(static_cast<uint64_t>(wParam));
 }
 
 void TMidiOutput::LongMessageDone(MIDIHDR *header)

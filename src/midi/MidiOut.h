@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,11 +70,20 @@ public:
     // False, with the device closed, when anything fails; nothing is shown.
     // Callers close before opening again.
     virtual bool Open();
+    // Opens as Open does; a software synthesizer, which loads its sounds as
+    // it opens (too long for the windows to wait), on a thread of its own,
+    // begun once the program's start is over (platform::PutOffUntilStarted).
+    // ended is called on this thread once the open has ended (with false, and
+    // OpenFailure saying why, when it failed), at once for any other device,
+    // and Opening() is true until then. Closing meanwhile gives the open up:
+    // the device is closed as soon as it has opened, and ended is not called.
+    void BeginOpen(std::function<void(bool opened)> ended);
+    bool Opening() const { return FPendingOpen != nullptr; }
     // Why the last Open failed (the driver's text, mostly); empty after one
     // that succeeded.
     QString OpenFailure() const { return FOpenFailure; }
     // False when the device was not open; a driver refusal raises and leaves
-    // the device open.
+    // the device open. An open under way is waited for, then closed.
     virtual bool Close();
     // Raises "MIDI Output device not open" when closed; otherwise sends the
     // event's system-exclusive data, or its three bytes.
@@ -91,7 +101,13 @@ signals:
     void Onmidioutput(TMidiOutput *sender);
 
 private:
+    struct TPendingOpen;
+
     void Check(platform::MMRESULT result);
+    bool PrepareControlBlock();
+    void StartOpening(uint64_t number);
+    bool TakeOpenResult(TPendingOpen &pending);
+    void OpenEnded(uint64_t number);
     void Describe(const platform::MIDIOUTCAPSA &caps);
     platform::MIDIOUTCAPSA QueryCaps(int32_t deviceId);
     void ReleaseControlBlock();
@@ -116,4 +132,6 @@ private:
     QString FOpenFailure;
     // Blocks handed to the driver and not yet reported done.
     std::vector<std::unique_ptr<TMyMidiHdr>> FSentHeaders;
+    std::unique_ptr<TPendingOpen> FPendingOpen; // while BeginOpen's thread opens the device
+    uint64_t FOpens = 0;                        // BeginOpen's threads started so far
 };

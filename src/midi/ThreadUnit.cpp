@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <atomic>
 #include <condition_variable>
@@ -34,6 +35,10 @@ bool Overtaken(uint64_t playback)
 {
     return NewestPlayback.load() != playback;
 }
+
+// The newest playback whose body found the output still opening, 0 for none;
+// user-interface thread only.
+uint64_t MissedPlayback = 0;
 
 constexpr int KeyToNote = 35; // key 13, the C chords are built on, is MIDI note 48
 
@@ -278,11 +283,23 @@ void PlayChordNotes(TMidiOutput *output)
     const uint64_t playback = started != 0 ? started : ++NewestPlayback;
     if (Overtaken(playback))
         return;
+    if (output->Opening()) {
+        MissedPlayback = playback;
+        return;
+    }
     const bool ascending = ArpeggioDirection == QLatin1String("up");
     std::shared_ptr<TPlayback> sounding = TakePlanned(planned, *output, ascending);
     if (!sounding)
         sounding = Begin(*output, ascending);
     Follow(*sounding, playback);
+}
+
+void PlayMissedPlayback(TMidiOutput *output)
+{
+    const uint64_t missed = std::exchange(MissedPlayback, 0);
+    if (missed == 0 || Overtaken(missed) || !output || !output->DeviceHandle())
+        return;
+    LastMidiThread = TMidiThread::Start([output = QPointer<TMidiOutput>(output)] { PlayChordNotes(output); });
 }
 
 void SwitchOffSoundingNotes(TMidiOutput *output)

@@ -43,7 +43,17 @@ extern std::weak_ptr<TMidiThread> LastMidiThread;
 // nothing more, and the newest playback alone decides what sounds. When the
 // output refuses a message, or closes, its EmidioutputError ends the playback
 // there. Without an output (the set-up dialog not made yet) nothing happens.
+// While the output is still opening (TMidiOutput::BeginOpen) nothing goes out
+// and the playback waits for PlayMissedPlayback.
 void PlayChordNotes(TMidiOutput *output);
+
+// Called by whoever opened the output once its open has ended: a playback
+// that found it still opening, the newest one, plays now when the output
+// opened and nothing has overtaken it since. It plays what a playback
+// started now would (the chord ChordNotes holds now, as PlayAtOnce and
+// ArpeggioDirection say now), so a chord chosen meanwhile sounds once, and
+// the first chord of the start sounds as soon as the output is open.
+void PlayMissedPlayback(TMidiOutput *output);
 
 // The playback switched off: every playback started so far, also one whose
 // body has not run yet, and every one planned sends nothing more. What

@@ -4,6 +4,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <utility>
+
 namespace platform {
 
 // The work runs without the lock held, so that whoever waits for it waits
@@ -52,6 +54,46 @@ void TEarlyThreads::Join()
         if (thread.joinable())
             thread.join();
     FThreads.clear();
+}
+
+namespace {
+
+struct TPutOff {
+    bool holding = false;
+    std::vector<std::function<void()>> works;
+};
+
+TPutOff &PutOff()
+{
+    static TPutOff putOff;
+    return putOff;
+}
+
+} // namespace
+
+void HoldUntilStarted()
+{
+    PutOff().holding = true;
+}
+
+void PutOffUntilStarted(std::function<void()> work)
+{
+    if (PutOff().holding)
+        PutOff().works.push_back(std::move(work));
+    else
+        work();
+}
+
+void Started()
+{
+    TPutOff &putOff = PutOff();
+    if (!putOff.holding)
+        return;
+    putOff.holding = false;
+    MarkStart("started: work put off begins");
+    // A work may put off another: it runs at once now.
+    for (const std::function<void()> &work : std::exchange(putOff.works, {}))
+        work();
 }
 
 void LoadFontConfiguration()

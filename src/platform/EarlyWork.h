@@ -75,6 +75,16 @@ private:
     std::vector<std::thread> FThreads;
 };
 
+// Work that would slow the start down if it ran beside it: loading a module
+// and the libraries it brings holds the dynamic loader's lock, which the
+// windows' thread needs too (for Qt's plugins) while it shows the first
+// window. From HoldUntilStarted to Started, PutOffUntilStarted keeps such
+// work; at any other time it does the work at once. Started does what was
+// kept, in order. For the windows' thread only.
+void HoldUntilStarted();
+void PutOffUntilStarted(std::function<void()> work);
+void Started();
+
 // Reads the system's font configuration, which the first text a window
 // measures otherwise waits for. Done ahead, it must be taken before any text
 // is measured: font code that starts meanwhile would read it a second time.

@@ -366,6 +366,13 @@ std::shared_ptr<MidiDriver> CurrentMidiDriver()
     return choice.driver;
 }
 
+void UseMidiDriverForTest(std::shared_ptr<MidiDriver> driver)
+{
+    DriverChoice &choice = Choice();
+    std::lock_guard lock(choice.mutex);
+    choice.driver = std::move(driver);
+}
+
 void MidiDriverResetForTest()
 {
     DriverChoice &choice = Choice();

@@ -60,6 +60,8 @@ public:
 
 // The driver this process uses, chosen from the environment on first use.
 std::shared_ptr<MidiDriver> CurrentMidiDriver();
+// Tests put a driver of their own in its place, until MidiDriverResetForTest.
+void UseMidiDriverForTest(std::shared_ptr<MidiDriver> driver);
 
 std::shared_ptr<MidiDriver> CreateLoopbackDriver();
 // The built-in synthesizer followed by the ALSA sequencer's ports.

@@ -56,8 +56,9 @@ SoftSynth::~SoftSynth() = default;
 
 MMRESULT SoftSynth::Start(bool withAudio)
 {
+    // ALSA's own lines are silenced by the driver that lists the devices,
+    // before this module is loaded.
     SilenceFluidSynth();
-    SilenceAlsaErrors();
     auto engine = std::make_unique<Engine>();
     engine->settings = new_fluid_settings();
     if (!engine->settings)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/MidiDriver.h"
 #include "platform/MidiParser.h"
+#include "platform/SynthModule.h"
 
 #include <memory>
 
@@ -9,8 +9,9 @@ namespace platform {
 
 // The built-in General MIDI synthesizer: FluidSynth with the system's GM
 // sound bank, playing through the default audio output or, without one,
-// rendering on request (which lets tests listen to it).
-class SoftSynth final : public MidiOutputPort, private MidiParser::Listener {
+// rendering on request (which lets tests listen to it). The program reaches
+// it through its module (SynthModule.h).
+class SoftSynth final : public SynthesizerPort, private MidiParser::Listener {
 public:
     static constexpr const char *SoundBank = "/usr/share/sounds/sf2/default-GM.sf2";
 
@@ -23,9 +24,8 @@ public:
     // works. A failure leaves nothing allocated and gives the result code the
     // device open reports.
     MMRESULT Start(bool withAudio);
-    double SampleRate() const;
-    // Renders frames of sound (only when started without audio).
-    void Render(float *left, float *right, int frames);
+    double SampleRate() const override;
+    void Render(float *left, float *right, int frames) override;
 
     MMRESULT SendShort(const uint8_t *bytes, std::size_t count) override;
     MMRESULT SendLong(const uint8_t *bytes, std::size_t count) override;

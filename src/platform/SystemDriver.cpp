@@ -3,7 +3,7 @@
 // sequencer's ports.
 #include "platform/AlsaSequencer.h"
 #include "platform/MidiDriver.h"
-#include "platform/SoftSynth.h"
+#include "platform/SynthModule.h"
 
 namespace platform {
 
@@ -29,13 +29,13 @@ public:
         return inputs;
     }
 
-    // The synthesizer is made only here, not when listed: listing stays fast
-    // and opens no audio.
+    // The synthesizer is made only here, not when listed: listing stays fast,
+    // opens no audio and loads no module.
     MMRESULT OpenOutput(std::size_t index, std::unique_ptr<MidiOutputPort> &port) override
     {
         if (index == 0) {
-            auto synth = std::make_unique<SoftSynth>();
-            if (const MMRESULT result = synth->Start(true))
+            std::unique_ptr<SynthesizerPort> synth;
+            if (const MMRESULT result = OpenSynthesizer(true, synth))
                 return result;
             port = std::move(synth);
             return MMSYSERR_NOERROR;

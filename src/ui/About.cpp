@@ -243,10 +243,10 @@ void TAboutBox::CreateComponents()
     Panel1->setObjectName("Panel1");
     Panel1->setGeometry(Panel1Rect);
 
+    // Its picture is read when the box is first shown: many runs never show it.
     ProgramIcon = new TImage32(Panel1);
     ProgramIcon->setObjectName("ProgramIcon");
     ProgramIcon->setGeometry(ProgramIconRect);
-    ProgramIcon->setBitmap(ReadPicture(QString::fromLatin1(PanelAboutPicture)));
 
     const auto link = [this](const char *name, const QRect &place, const char *picture, const char *hint) {
         auto *image = new TImage(Panel1);
@@ -304,6 +304,8 @@ void TAboutBox::done(int result)
 
 void TAboutBox::showEvent(QShowEvent *event)
 {
+    if (ProgramIcon->Bitmap().isNull())
+        ProgramIcon->setBitmap(ReadPicture(QString::fromLatin1(PanelAboutPicture)));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     QDialog::showEvent(event);

@@ -122,13 +122,43 @@ void PaintPanelFace(QPainter &painter, const QSize &size)
     painter.drawLine(right, 0, right, bottom);
 }
 
+// The face's columns are all alike but those of its two sides (the bevel): a
+// narrow face holds it, its sides drawn as they are and its middle laid side
+// by side over the panel's inner width, the same pixels in a tenth of the
+// memory, drawn as fast. At a fractional pixel ratio, whose columns do not
+// fall on whole device pixels, the face is kept whole.
+constexpr int FaceColumns = 64;
+constexpr int FaceSide = 2; // columns drawn as they are on either side
+
 QImage PanelFace(const QSize &size, qreal ratio)
 {
-    QImage face(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+    const bool narrow = size.width() > FaceColumns && ratio == qFloor(ratio);
+    const QSize painted(narrow ? FaceColumns : size.width(), size.height());
+    QImage face(QSize(qCeil(painted.width() * ratio), qCeil(painted.height() * ratio)),
+                QImage::Format_ARGB32_Premultiplied);
     face.setDevicePixelRatio(ratio);
     QPainter painter(&face);
-    PaintPanelFace(painter, size);
+    PaintPanelFace(painter, painted);
     return face;
+}
+
+void DrawPanelFace(QPainter &painter, const QImage &face, const QSize &size)
+{
+    if (face.deviceIndependentSize().width() >= size.width()) {
+        painter.drawImage(0, 0, face);
+        return;
+    }
+    // Parts of the face, in its own device pixels, drawn at their size.
+    const int ratio = qRound(face.devicePixelRatio());
+    const auto draw = [&](int left, int faceLeft, int columns) {
+        painter.drawImage(QPointF(left, 0), face, QRectF(faceLeft * ratio, 0, columns * ratio, face.height()));
+    };
+    const int width = size.width();
+    const int middle = FaceColumns - 2 * FaceSide;
+    draw(0, 0, FaceSide);
+    for (int left = FaceSide; left < width - FaceSide; left += middle)
+        draw(left, FaceSide, std::min(middle, width - FaceSide - left));
+    draw(width - FaceSide, FaceColumns - FaceSide, FaceSide);
 }
 
 struct TFaceAhead {
@@ -174,9 +204,12 @@ std::shared_ptr<platform::TEarlyWork> TPanel::PaintFaceAhead(const QSize &size, 
 void TPanel::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();
-    if (FFace.deviceIndependentSize() != QSizeF(size()) || FFace.devicePixelRatio() != ratio)
+    if (FFaceFor != size() || FFace.devicePixelRatio() != ratio) {
         FFace = TakePanelFace(size(), ratio);
-    QPainter(this).drawImage(0, 0, FFace);
+        FFaceFor = size();
+    }
+    QPainter painter(this);
+    DrawPanelFace(painter, FFace, size());
 }
 
 void TPanel::mouseMoveEvent(QMouseEvent *event)

@@ -54,6 +54,7 @@ protected:
 
 private:
     QImage FFace;
+    QSize FFaceFor; // the panel's size the face was painted for
 };
 
 // A group on the panel: a rounded, faintly lit frame with its title set into

@@ -400,12 +400,26 @@ TFormMain::TFormMain(QWidget *parent, std::function<void()> settingsLoaded)
     qApp->installEventFilter(this);
 }
 
-QSize TFormMain::DesignedPanelSize()
+namespace {
+
+QSize DesignedSize(const char *component)
 {
     for (const TPlacement &place : Placements)
-        if (QLatin1String(place.name) == QLatin1String("Panel2"))
+        if (QLatin1String(place.name) == QLatin1String(component))
             return QSize(place.width, place.height);
     return {};
+}
+
+} // namespace
+
+QSize TFormMain::DesignedPanelSize()
+{
+    return DesignedSize("Panel2");
+}
+
+QSize TFormMain::DesignedBackgroundSize()
+{
+    return DesignedSize("ImgFond");
 }
 
 TFormMain::~TFormMain()
@@ -891,6 +905,23 @@ bool NoOutputToHear()
 void TFormMain::FormShow()
 {
     Mode = 0;
+    // An output still opening (the built-in synthesizer, on a thread of its
+    // own) is told about once it has opened or failed.
+    if (FrmMidiSetup && FrmMidiSetup->Midi_IF_Output->Opening()) {
+        FReminderWaitsForOutput = true;
+        return;
+    }
+    RemindOfNoOutput();
+}
+
+void TFormMain::OutputOpenEnded()
+{
+    if (std::exchange(FReminderWaitsForOutput, false))
+        RemindOfNoOutput();
+}
+
+void TFormMain::RemindOfNoOutput()
+{
     if (!NoOutputToHear() || !model::RemindMe)
         return;
     if (!FrmNoMidi)

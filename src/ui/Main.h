@@ -52,6 +52,8 @@ public:
     ~TFormMain() override;
     // The size of the panel under the keyboard, as the window is designed.
     static QSize DesignedPanelSize();
+    // The size the background picture is shown at, as the window is designed.
+    static QSize DesignedBackgroundSize();
 
     // Menu
     QAction *mnuTools = nullptr;
@@ -123,6 +125,10 @@ public:
     void FillScaleLists();
     void BindKeys();
     void FormShow();
+    // The set-up dialog's output has ended opening: when the window was
+    // first shown while it opened, the reminder is shown now if it did not
+    // open.
+    void OutputOpenEnded();
     // Saves the settings; an error goes to the caller.
     void FormClose();
     // Closes the window without asking anything, as the program's end by a
@@ -252,4 +258,6 @@ private:
     QString FStatusTexts[2];
     bool FShown = false;
     bool FUnasked = false;
+    bool FReminderWaitsForOutput = false; // first shown while the output opened
+    void RemindOfNoOutput();
 };

@@ -307,6 +307,7 @@ constexpr int ProgramPageHelpContext = 42;
 constexpr int MidiPageHelpContext = 41;
 
 const QString NoBackground = QStringLiteral("none");
+const QString OpenOutputFailure = QStringLiteral("erreur OpenDevs(out): ");
 
 constexpr Qt::WindowFlags DialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
@@ -609,8 +610,11 @@ void TFrmMidiSetup::StyleComponents()
         list->setFrameShape(QFrame::StyledPanel);
         list->setFrameShadow(QFrame::Sunken);
     }
+    // In one go: the list lays itself out once instead of once an item.
+    QStringList programs;
     for (const char *name : GeneralMidiPrograms)
-        ListInstrument->addItem(QString::fromLatin1(name));
+        programs << QString::fromLatin1(name);
+    ListInstrument->addItems(programs);
 }
 
 void TFrmMidiSetup::CreateMidiComponents()
@@ -773,16 +777,29 @@ void TFrmMidiSetup::OpenOutput()
     const QString device = ListMidiOut->ItemIndex() >= 0 ? SelectedDevice(ListMidiOut) : model::MidiIFOut;
     if (device.isEmpty())
         return;
-    const QString told = QStringLiteral("erreur OpenDevs(out): ");
     try {
         CloseOutput();
         Midi_IF_Output->setProductName(device);
-        if (!Midi_IF_Output->Open())
-            ShowError(told + Midi_IF_Output->OpenFailure());
+        // The built-in synthesizer opens on a thread of its own, so that the
+        // windows show first; the rest follows in OutputOpened.
+        Midi_IF_Output->BeginOpen([this](bool opened) { OutputOpened(opened); });
     } catch (const std::exception &failure) {
-        ShowError(told + MessageOf(failure));
+        ShowError(OpenOutputFailure + MessageOf(failure));
+        UpdateThru();
     }
+}
+
+void TFrmMidiSetup::OutputOpened(bool opened)
+{
+    // A failure is said where the open was asked for or, for one that ended
+    // later, over the window the user is in.
+    if (!opened)
+        ShowError(OpenOutputFailure + Midi_IF_Output->OpenFailure());
     UpdateThru();
+    if (std::exchange(FProgramChangeDue, false))
+        platform::RunGuarded([this] { SendProgramChange(); });
+    PlayMissedPlayback(Midi_IF_Output);
+    FFormMain->OutputOpenEnded();
 }
 
 void TFrmMidiSetup::CloseInput()
@@ -794,6 +811,7 @@ void TFrmMidiSetup::CloseOutput()
 {
     // No echo may go to a device being closed.
     Midi_IF_Input->setThruDevice(nullptr);
+    FProgramChangeDue = false;
     Midi_IF_Output->Close();
 }
 
@@ -804,6 +822,7 @@ void TFrmMidiSetup::UpdateThru()
 
 void TFrmMidiSetup::SendProgramChange()
 {
+    FProgramChangeDue = Midi_IF_Output->Opening();
     if (Midi_IF_Output->DeviceHandle())
         Midi_IF_Output->SendShort(static_cast<uint8_t>(ProgramChange + model::MidiChannel), model::Son, 0);
 }

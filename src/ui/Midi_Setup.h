@@ -125,6 +125,8 @@ public:
     void OpenOutput();
     void CloseInput();
     void CloseOutput();
+    // Sent at once when the output is open; while it is still opening, once
+    // it has opened.
     void SendProgramChange();
     // MIDI thru is sent from the input's own thread, as each event arrives,
     // while an analysis window is open and the output is: called whenever
@@ -166,6 +168,7 @@ private:
     void ApplyLayout();
     void ApplyLanguageChoice();
     void TakeDeviceChoices();
+    void OutputOpened(bool opened);
     // echo: the event goes out again unless it already did.
     void HandleInputEvent(const TMyMidiEvent &event, bool echo);
     void EchoSysex(const TMyMidiEvent &event, bool echo);
@@ -185,10 +188,11 @@ private:
     int FLanguage = 0;
     bool FNotation = false;
     bool FWindowCompact = false;
-    bool FInputTurnQueued = false; // the next batch of input is on its way
-    THeldNotes FKeyboardNotes;     // what the MIDI keyboard holds
-    THeldNotes FEchoedNotes;       // what the echo left sounding on the output
-    TSysexAssembly FSysexEcho;     // the block being echoed, part by part
+    bool FInputTurnQueued = false;  // the next batch of input is on its way
+    bool FProgramChangeDue = false; // asked for while the output was opening
+    THeldNotes FKeyboardNotes;      // what the MIDI keyboard holds
+    THeldNotes FEchoedNotes;        // what the echo left sounding on the output
+    TSysexAssembly FSysexEcho;      // the block being echoed, part by part
 };
 
 // The set-up dialog, once it is created; every window reaches the MIDI

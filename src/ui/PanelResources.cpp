@@ -1,14 +1,17 @@
 #include "ui/PanelResources.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
 #include <QtCore/qglobal.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 
 // At file scope, not in a namespace: the registration macro declares the
 // generated function where it is used, and the generated one is global.
@@ -86,6 +89,44 @@ std::shared_ptr<TPictureAhead> PictureAhead(const QString &fileName)
     return found == PicturesAhead().end() ? nullptr : found->second;
 }
 
+// A picture of the user's read ahead to show, with the file as it was then.
+struct TShownAhead {
+    QString FileName;
+    QSize ShownAt;
+    std::shared_ptr<platform::TMadeAhead<TPicture>> Read;
+    QDateTime Modified; // written by the work, read once it is taken
+    qint64 Bytes = -1;
+};
+
+std::vector<std::shared_ptr<TShownAhead>> &ShownAhead()
+{
+    static std::vector<std::shared_ptr<TShownAhead>> pictures;
+    return pictures;
+}
+
+// The picture read ahead for this file and size, taken from the list; none
+// when the file has changed since it was read.
+std::optional<TPicture> TakeShownAhead(const QString &fileName, const QSize &shownAt)
+{
+    std::shared_ptr<TShownAhead> ahead;
+    {
+        const std::lock_guard lock(aheadGuard);
+        auto &pictures = ShownAhead();
+        const auto found = std::find_if(pictures.begin(), pictures.end(), [&](const auto &picture) {
+            return picture->FileName == fileName && picture->ShownAt == shownAt;
+        });
+        if (found == pictures.end())
+            return std::nullopt;
+        ahead = *found;
+        pictures.erase(found);
+    }
+    const TPicture read = ahead->Read->Take();
+    const QFileInfo now(fileName);
+    if (now.lastModified() != ahead->Modified || now.size() != ahead->Bytes)
+        return std::nullopt;
+    return read;
+}
+
 } // namespace
 
 QImage ReadPicture(const QString &fileName, QString *error)
@@ -125,6 +166,11 @@ std::shared_ptr<platform::TEarlyWork> LoadPictureReaderAhead(const QString &file
 
 QImage ReadPictureToShow(const QString &fileName, const QSize &shownAt, QString *error)
 {
+    if (const std::optional<TPicture> ahead = TakeShownAhead(fileName, shownAt)) {
+        if (error && ahead->Picture.isNull())
+            *error = ahead->Error;
+        return ahead->Picture;
+    }
     return ReadPictureNow(fileName, error, shownAt);
 }
 
@@ -184,6 +230,36 @@ bool PictureCutShort(const QString &fileName)
     file.seek(0);
     const QByteArray data = file.readAll();
     return data.size() == size && JpegEndsEarly(reinterpret_cast<const uchar *>(data.constData()), size);
+}
+
+std::shared_ptr<platform::TEarlyWork> ReadPictureToShowAhead(const QString &fileName, const QSize &shownAt)
+{
+    auto ahead = std::make_shared<TShownAhead>();
+    ahead->FileName = fileName;
+    ahead->ShownAt = shownAt;
+    // The file is looked at before it is read: a change while it is read
+    // shows as a change.
+    ahead->Read = std::make_shared<platform::TMadeAhead<TPicture>>([ahead = ahead.get()](TPicture &read) {
+        const QFileInfo file(ahead->FileName);
+        ahead->Modified = file.lastModified();
+        ahead->Bytes = file.size();
+        read.Picture = ReadPictureNow(ahead->FileName, &read.Error, ahead->ShownAt);
+    });
+    const std::lock_guard lock(aheadGuard);
+    ShownAhead().push_back(ahead);
+    return ahead->Read->Work();
+}
+
+void ForgetPicturesToShowAhead()
+{
+    std::vector<std::shared_ptr<TShownAhead>> dropped;
+    {
+        const std::lock_guard lock(aheadGuard);
+        dropped.swap(ShownAhead());
+    }
+    // A work goes only once it is done: its thread may still be on it.
+    for (const std::shared_ptr<TShownAhead> &ahead : dropped)
+        ahead->Read->Take();
 }
 
 QIcon ProgramIcon()

@@ -57,6 +57,15 @@ QImage ReadPictureToShow(const QString &fileName, const QSize &shownAt, QString 
 // JPEG, or that cannot be opened, is not judged here: false.
 bool PictureCutShort(const QString &fileName);
 
+// Begins reading, ahead, a picture of the user's that is to be shown at
+// shownAt (the background the main window loads as it is made): the next
+// ReadPictureToShow of that file at that size takes it as read, waiting for it
+// if it is being read, unless the file has changed since. Returns the work,
+// for the caller to start on a thread of its own.
+std::shared_ptr<platform::TEarlyWork> ReadPictureToShowAhead(const QString &fileName, const QSize &shownAt);
+// Drops what was read ahead to show and not taken.
+void ForgetPicturesToShowAhead();
+
 // Begins reading pictures of our own (embedded ones, which never change)
 // ahead, so that ReadPicture finds them read, and keeps them for every later
 // caller. Returns the work in the order given, for the caller to start on a

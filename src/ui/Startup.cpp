@@ -21,7 +21,10 @@
 #include "ui/analyse.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -145,9 +148,59 @@ QStringList Names(std::initializer_list<const char *> names)
     return list;
 }
 
+// The start is over once the main window's first paint has been handled or,
+// should no paint come (a window kept off screen), a while after it was
+// shown: the work put off until then begins.
+class TStartEnd : public QObject {
+public:
+    explicit TStartEnd(QWidget *mainWindow) : QObject(mainWindow)
+    {
+        mainWindow->installEventFilter(this);
+        QTimer::singleShot(GraceMs, this, [] { platform::Started(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !FPainted) {
+            FPainted = true;
+            // The paint is handled once the event loop comes back.
+            QTimer::singleShot(0, this, [] { platform::Started(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int GraceMs = 1000;
+    bool FPainted = false;
+};
+
+// The background picture the main window shows when the settings name none:
+// default.jpg in the current folder, else beside the program, as the window
+// looks for it. Empty when there is neither.
+QString DefaultBackgroundFile()
+{
+    for (const QString &file : {QDir::current().filePath(QStringLiteral("default.jpg")),
+                                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("default.jpg"))})
+        if (QFileInfo(file).isFile())
+            return file;
+    return {};
+}
+
+// The background picture, read ahead at the size it is shown at; most
+// settings name none, when the main window shows the default picture. Without
+// one, the JPEG reader is loaded ahead for whatever picture it shows.
+std::shared_ptr<platform::TEarlyWork> BackgroundAhead(qreal pixelRatio)
+{
+    const QString file = DefaultBackgroundFile();
+    if (file.isEmpty())
+        return LoadPictureReaderAhead(QString::fromLatin1(PanelDefaultBackground));
+    return ReadPictureToShowAhead(file, TFormMain::DesignedBackgroundSize() * pixelRatio);
+}
+
 // What the windows made at start draw with, in the order they ask for it:
-// our pictures, the JPEG reader for the background picture and the face of
-// the panel under the keyboard.
+// our pictures, the background picture and the face of the panel under the
+// keyboard.
 std::vector<std::shared_ptr<platform::TEarlyWork>> StartPictures(qreal pixelRatio)
 {
     InitPanelResources();
@@ -155,9 +208,8 @@ std::vector<std::shared_ptr<platform::TEarlyWork>> StartPictures(qreal pixelRati
         ReadPicturesAhead(Names({PanelIcon, PanelMenuPictures, PanelSwitchOnPicture, PanelSwitchOffPicture,
                                  PanelKeyboardPicture, PanelPlayPicture}) +
                           StaffPictureNames());
-    works.push_back(LoadPictureReaderAhead(QString::fromLatin1(PanelDefaultBackground)));
-    for (const auto &work :
-         ReadPicturesAhead(Names({PanelAboutPicture, PanelMailPicture, PanelHomepagePicture}) + PatternPictureNames()))
+    works.push_back(BackgroundAhead(pixelRatio));
+    for (const auto &work : ReadPicturesAhead(Names({PanelMailPicture, PanelHomepagePicture}) + PatternPictureNames()))
         works.push_back(work);
     works.push_back(TPanel::PaintFaceAhead(TFormMain::DesignedPanelSize(), pixelRatio));
     return works;
@@ -213,12 +265,19 @@ int RunProgram(int argc, char **argv, std::function<void(QWidget *mainWindow)> o
     // From here on the windows measure their texts.
     fonts->Take();
     platform::MarkStart("font configuration taken");
+    // What can wait (the built-in synthesizer's loading) waits for the main
+    // window on screen.
+    platform::HoldUntilStarted();
     TProgramWindows windows(&endSignals);
+    // The main window has loaded its background: a picture read ahead for it
+    // and not taken (the settings named another) is not kept.
+    ForgetPicturesToShowAhead();
     if (windows.Ended())
         return 0;
     TFormMain &main = windows.FormMain();
     QObject::connect(&main, &TFormMain::Closed, &app, &QCoreApplication::quit);
 
+    new TStartEnd(&main);
     if (onCreated)
         onCreated(&main);
     main.show();

@@ -1,5 +1,7 @@
 // Test entry point: Qt runs offscreen, and every test gets its own registry
 // file and the loopback MIDI driver.
+#include "platform/Module.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -37,6 +39,9 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     scratch = &dir;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+
+    // The program finds its modules beside itself; a test's program is elsewhere.
+    platform::SetModuleFolderForTest(HN_MODULE_DIR);
 
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshEnvironment);

@@ -109,6 +109,32 @@ TEST(EarlyWork, AFailureOnItsThreadIsMetByWhoeverNeedsItThenTheWorkIsDoneAgain)
     EXPECT_EQ(runs, 3);
 }
 
+// Work that would slow the start down waits for its end, in order; at any
+// other time it is done at once, and so is work put off by such work.
+TEST(PutOffUntilStarted, WaitsForTheStartsEndOnlyWhileAStartIsUnderWay)
+{
+    QStringList done;
+    const auto work = [&](const QString &name) { return [&done, name] { done << name; }; };
+    platform::PutOffUntilStarted(work("before any start"));
+    EXPECT_EQ(done, QStringList{"before any start"});
+
+    platform::HoldUntilStarted();
+    platform::PutOffUntilStarted(work("first"));
+    platform::PutOffUntilStarted([&] {
+        done << "second";
+        platform::PutOffUntilStarted(work("put off by the second"));
+    });
+    platform::PutOffUntilStarted(work("third"));
+    EXPECT_EQ(done, QStringList{"before any start"});
+
+    platform::Started();
+    EXPECT_EQ(done, QStringList({"before any start", "first", "second", "put off by the second", "third"}));
+    platform::Started(); // a second end does nothing
+    platform::PutOffUntilStarted(work("after"));
+    EXPECT_EQ(done.size(), 6);
+    EXPECT_EQ(done.last(), "after");
+}
+
 TEST(StartMarks, AreLeftOutUntilSwitchedOnThenKeepTheirOrderAndThreads)
 {
     platform::MarkStart("before");

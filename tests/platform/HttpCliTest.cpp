@@ -4,9 +4,11 @@
 // the thread's events keep flowing while it waits.
 #include "platform/HttpCli.h"
 
+#include "ModulesFrom.h"
 #include "TestHttpServer.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -73,6 +75,30 @@ TEST_F(HttpCli, SendsAnHttp10GetWithExactlyTheseHeadersInOrderAndKeepsTheBody)
     EXPECT_EQ(http.LastReceived(), "3.1 (01/04/2006)\r\n");
     EXPECT_EQ(http.StatusCode(), 200);
     EXPECT_FALSE(http.Busy());
+}
+
+// The network library comes with a module of ours, loaded by the first
+// request: without it nothing is sent and no site can be reached, and once it
+// is there again the next request loads it.
+TEST_F(HttpCli, WithoutItsModuleNoSiteCanBeReachedAndTheNextRequestLoadsIt)
+{
+    site.Answer = TTestHttpServer::Reply(200, "OK", "3.1 (01/04/2006)");
+    std::optional<EHttpError> failure;
+    {
+        QTemporaryDir empty;
+        TModulesFrom missing(empty.path());
+        failure = Failure();
+    }
+
+    ASSERT_NE(failure, std::nullopt);
+    EXPECT_EQ(failure->Failure(), THttpFailure::Other);
+    EXPECT_EQ(failure->Message(), "The network library could not be loaded");
+    EXPECT_TRUE(failure->Detail().contains("harmonova-http.so")) << failure->Detail().toStdString();
+    EXPECT_TRUE(site.Requests.isEmpty());
+    EXPECT_FALSE(http.Busy());
+
+    ASSERT_NO_THROW(http.Get());
+    EXPECT_EQ(http.LastReceived(), "3.1 (01/04/2006)");
 }
 
 TEST_F(HttpCli, ThroughAProxyTheRequestLineCarriesTheWholeAddress)

@@ -2,16 +2,20 @@
 // machine (like CI) has neither sound card nor /dev/snd/seq, which is the
 // case that must list cleanly and refuse cleanly.
 #include "MidiTestSupport.h"
+#include "ModulesFrom.h"
 #include "platform/AlsaSequencer.h"
 #include "platform/MidiApi.h"
 #include "platform/SoftSynth.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -108,7 +112,7 @@ double Loudness(const std::vector<float> &sound)
     return std::sqrt(sum / std::max<std::size_t>(sound.size(), 1));
 }
 
-std::vector<float> Render(SoftSynth &synth, double seconds)
+std::vector<float> Render(SynthesizerPort &synth, double seconds)
 {
     const int frames = static_cast<int>(seconds * synth.SampleRate());
     std::vector<float> left(frames), right(frames);
@@ -159,6 +163,78 @@ TEST(SoftSynth, NoteOffAndVelocityZeroBothEndTheNote)
         Render(synth, 2.0); // the release tail
         EXPECT_LT(Loudness(Render(synth, 0.1)), 1e-3) << std::hex << int(release[0]);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The synthesizer's module, loaded as the program loads it
+
+TEST(SynthesizerModule, OnceLoadedItSoundsAtThePitchOfTheNote)
+{
+    std::unique_ptr<SynthesizerPort> synth;
+    std::string reason;
+    ASSERT_EQ(OpenSynthesizer(false, synth, &reason), MMSYSERR_NOERROR) << reason;
+    ASSERT_NE(synth, nullptr);
+    const Bytes on = {0x90, 69, 100};
+    ASSERT_EQ(synth->SendShort(on.data(), on.size()), MMSYSERR_NOERROR);
+    Render(*synth, 0.05);
+    const auto sound = Render(*synth, 0.2);
+    ASSERT_GT(Loudness(sound), 1e-3);
+    EXPECT_NEAR(PitchOf(sound, synth->SampleRate()), 440.0, 440.0 * 0.03);
+}
+
+// Without its module the synthesizer is still listed, first and as the
+// mapper, and opening it is a driver refusal with its text, never a crash;
+// once the module is there again the next open loads it.
+TEST_F(SystemDriver, WithoutItsModuleTheSynthesizerIsListedButCannotBeOpened)
+{
+    UseDriver(nullptr);
+    QTemporaryDir empty;
+    auto missing = std::make_unique<TModulesFrom>(empty.path());
+    MIDIOUTCAPSA caps;
+    EXPECT_EQ(midiOutGetDevCapsA(0, &caps, sizeof caps), MMSYSERR_NOERROR);
+    EXPECT_STREQ(caps.szPname, "Built-in Synthesizer");
+    HMIDIOUT out = nullptr;
+    const MMRESULT refused = midiOutOpen(&out, MIDI_MAPPER, nullptr, 0, 0);
+    std::unique_ptr<SynthesizerPort> synth;
+    std::string reason;
+    const MMRESULT direct = OpenSynthesizer(false, synth, &reason);
+    missing.reset();
+
+    EXPECT_EQ(refused, MMSYSERR_NODRIVER);
+    EXPECT_EQ(out, nullptr);
+    char text[128];
+    ASSERT_EQ(midiOutGetErrorTextA(refused, text, sizeof text), MMSYSERR_NOERROR);
+    EXPECT_STREQ(text, "The driver of the device is not available.");
+    EXPECT_EQ(direct, MMSYSERR_NODRIVER);
+    EXPECT_EQ(synth, nullptr);
+    EXPECT_NE(reason.find("harmonova-synth.so"), std::string::npos) << reason;
+
+    // Found again: this machine has no audio output, so the open gets as far
+    // as the audio (or plays, on a machine with sound).
+    const MMRESULT again = midiOutOpen(&out, MIDI_MAPPER, nullptr, 0, 0);
+    EXPECT_NE(again, MMSYSERR_NODRIVER);
+    if (again == MMSYSERR_NOERROR) {
+        EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+    }
+}
+
+// The program looks for its modules in its own folder, not in the one it is
+// started from.
+TEST(Modules, AreLookedForInTheProgramsOwnFolderWhateverTheCurrentFolder)
+{
+    QTemporaryDir elsewhere;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::string folder;
+    {
+        std::filesystem::current_path(elsewhere.path().toStdString());
+        TModulesFrom programs("");
+        folder = ModuleFolder();
+        std::filesystem::current_path(before);
+    }
+
+    EXPECT_EQ(folder, std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+    EXPECT_NE(folder, elsewhere.path().toStdString());
+    EXPECT_EQ(ModuleFolder(), HN_MODULE_DIR);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 
 #include "FakeOpener.h"
+#include "ModulesFrom.h"
 #include "TestHttpServer.h"
 
 #include "platform/HttpCli.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -240,6 +242,34 @@ TEST_F(AboutTest, ASiteThatCannotBeReachedIsSaidSoAndNothingStaleIsCompared)
     }
 }
 
+// The HTTP client is a module loaded by the first check: a check without it
+// says the site cannot be reached, in the language of the messages, and the
+// next check, with the module back, works.
+TEST_F(AboutTest, WithoutTheNetworkModuleTheCheckSaysTheSiteCannotBeReached)
+{
+    site.Answer = TTestHttpServer::Reply(200, "OK", "3.1 (01/04/2006)");
+    Create();
+    QTemporaryDir empty;
+    auto missing = std::make_unique<TModulesFrom>(empty.path());
+    for (const auto &[language, message] : {std::pair{1, "Harmonova: Unable to reach the web site\nThe connection to "
+                                                         "the server failed."},
+                                            std::pair{2, "Harmonova: Impossible de joindre le site web\nLa connexion "
+                                                         "au serveur a échoué."}}) {
+        model::Language = language;
+        Check();
+        EXPECT_EQ(WithoutDetail(messages), QStringList{QString::fromUtf8(message)});
+        EXPECT_TRUE(messages.value(0).contains("harmonova-http.so")) << messages.join('\n').toStdString();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    missing.reset();
+    EXPECT_TRUE(site.Requests.isEmpty());
+
+    model::Language = 1;
+    Check();
+    EXPECT_EQ(messages, QStringList{UpToDate});
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 // Every way of failing has words of ours in both languages; the network
 // library's English words come last, as a detail.
 TEST_F(AboutTest, EachFailureIsSaidInTheLanguageOfTheMessagesWithTheLibrarysWordsAsADetail)
@@ -394,9 +424,14 @@ TEST_F(AboutTest, ShowsTheTextsOfItsLanguageOrElseTheDesignedOnes)
                                  static_cast<QWidget *>(box->BtnVersion)})
             EXPECT_EQ(control->cursor().shape(), Qt::PointingHandCursor) << control->objectName().toStdString();
     }
-    // The picture and the links show pictures of their own size.
+    // The picture and the links show pictures of their own size; the box's
+    // picture is read when the box is first shown, as most runs never show it.
     EXPECT_EQ(box->ProgramIcon->size(), QSize(255, 261));
-    EXPECT_FALSE(box->ProgramIcon->Bitmap().isNull());
+    EXPECT_TRUE(box->ProgramIcon->Bitmap().isNull());
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    EXPECT_EQ(box->ProgramIcon->Bitmap().size(), QSize(255, 261));
+    EXPECT_EQ(box->ProgramIcon->grab().toImage().pixelColor(127, 130), box->ProgramIcon->Bitmap().pixelColor(127, 130));
     EXPECT_EQ(box->SendMail->Picture().size(), QSize(18, 9));
     EXPECT_EQ(box->Homepage->Picture().size(), QSize(16, 17));
     EXPECT_TRUE(errors.isEmpty());

@@ -111,6 +111,73 @@ TEST(PanelPictures, OnlyEmbeddedFilesAreReadAhead)
     EXPECT_EQ(ReadPicture(file).size(), QSize(5, 2));
 }
 
+// The background picture read ahead at the size it is shown at is the one
+// reading it then gives, with the same reason when it cannot be read; it is
+// taken once, by the read of that file at that size, and a file changed since
+// it was read is read again.
+TEST(PanelPictures, APictureReadAheadToShowIsTakenOnceUnlessItsFileChanged)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("default.jpg");
+    const QSize shownAt(409, 257);
+    const auto write = [&](QSize size, Qt::GlobalColor colour) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture.save(file, "JPEG");
+    };
+    const auto readNow = [&](QSize at, QString *error = nullptr) {
+        ForgetPicturesToShowAhead();
+        return ReadPictureToShow(file, at, error);
+    };
+    // Read ahead on a thread of its own, as the start does.
+    const auto readAhead = [&](QSize at) {
+        platform::TEarlyThreads threads;
+        threads.Start({ReadPictureToShowAhead(file, at)}, "begins", "ends");
+        threads.Join();
+    };
+
+    ASSERT_TRUE(write(QSize(818, 514), Qt::red));
+    const QImage red = readNow(shownAt);
+    ASSERT_EQ(red.size(), shownAt);
+    readAhead(shownAt);
+    EXPECT_EQ(ReadPictureToShow(file, shownAt), red);
+
+    // Taken once: the next read finds the file as it is now.
+    ASSERT_TRUE(write(QSize(409, 300), Qt::blue));
+    const QImage blue = readNow(shownAt);
+    ASSERT_NE(blue, red);
+    EXPECT_EQ(ReadPictureToShow(file, shownAt), blue);
+
+    // Changed after it was read ahead.
+    readAhead(shownAt);
+    ASSERT_TRUE(write(QSize(818, 514), Qt::red));
+    EXPECT_EQ(ReadPictureToShow(file, shownAt), red);
+
+    // Read at another size, it is left for the read it was meant for.
+    readAhead(shownAt);
+    EXPECT_EQ(ReadPictureToShow(file, QSize(100, 50)).size(), QSize(100, 50));
+    EXPECT_EQ(ReadPictureToShow(file, shownAt), red);
+
+    // Forgotten, and not taken by the next read.
+    readAhead(shownAt);
+    ForgetPicturesToShowAhead();
+    ASSERT_TRUE(write(QSize(409, 300), Qt::blue));
+    EXPECT_EQ(ReadPictureToShow(file, shownAt), blue);
+
+    // A file that is no picture tells the same reason either way.
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\xFF\xD8\xFF\xE0 not a picture");
+    damaged.close();
+    QString now;
+    ASSERT_TRUE(readNow(shownAt, &now).isNull());
+    readAhead(shownAt);
+    QString ahead;
+    EXPECT_TRUE(ReadPictureToShow(file, shownAt, &ahead).isNull());
+    EXPECT_EQ(ahead, now);
+    EXPECT_FALSE(ahead.isEmpty());
+}
+
 // Its reader loaded ahead, a JPEG picture reads as before.
 TEST(PanelPictures, AReaderLoadedAheadReadsItsFormat)
 {

@@ -11,10 +11,13 @@
 
 #include "midi/MidiOut.h"
 #include "midi/ThreadUnit.h"
+#include "platform/EarlyWork.h"
 #include "platform/MidiApi.h"
+#include "platform/MidiDriver.h"
 #include "platform/RegularFile.h"
 #include "ui/MessageDlg.h"
 #include "ui/Midi_Setup.h"
+#include "ui/MsgBoxMidi.h"
 #include "ui/Pattern.h"
 #include "ui/ShapePiano.h"
 #include "ui/Startup.h"
@@ -37,12 +40,15 @@
 #include <QWindow>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <utility>
@@ -921,5 +927,288 @@ INSTANTIATE_TEST_SUITE_P(Lists, ProgramDoubleClicks,
                          [](const testing::TestParamInfo<DoubleClickCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// ---------------------------------------------------------------------------
+// A built-in synthesizer that takes its time to open, as one loading its
+// sounds does
+
+// A desktop's driver whose only output, the built-in synthesizer, opens only
+// once the test lets it (or after ten seconds, so that a program that waits
+// for it fails the test instead of hanging it), then opens or refuses as told,
+// and keeps what it receives.
+class TSlowSynthDriver : public platform::MidiDriver {
+public:
+    struct TState {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool letOpen = false;
+        bool waiting = false;
+        std::atomic<bool> *startOver = nullptr; // when set, whether the start was over as the open began
+        bool openedAfterStart = false;
+        platform::MMRESULT refusal = platform::MMSYSERR_NOERROR;
+        int opened = 0;
+        int closed = 0;
+        QStringList sent; // "90 30 40"
+    };
+
+    explicit TSlowSynthDriver(platform::MMRESULT refusal = platform::MMSYSERR_NOERROR) { FState->refusal = refusal; }
+
+    void LetOpen()
+    {
+        std::lock_guard lock(FState->mutex);
+        FState->letOpen = true;
+        FState->changed.notify_all();
+    }
+    void WatchStartEnd(std::atomic<bool> *startOver)
+    {
+        std::lock_guard lock(FState->mutex);
+        FState->startOver = startOver;
+    }
+    bool Waiting() const { return Read(&TState::waiting); }
+    bool OpenedAfterStart() const { return Read(&TState::openedAfterStart); }
+    int Opened() const { return Read(&TState::opened); }
+    int Closed() const { return Read(&TState::closed); }
+    QStringList Sent() const { return Read(&TState::sent); }
+
+    std::vector<platform::MidiPortInfo> Outputs() override
+    {
+        platform::MidiPortInfo synth{"Built-in Synthesizer"};
+        synth.technology = platform::MOD_SWSYNTH;
+        return {synth};
+    }
+    std::vector<platform::MidiPortInfo> Inputs() override { return {}; }
+
+    platform::MMRESULT OpenOutput(std::size_t, std::unique_ptr<platform::MidiOutputPort> &port) override
+    {
+        std::unique_lock lock(FState->mutex);
+        FState->openedAfterStart = FState->startOver && FState->startOver->load();
+        FState->waiting = true;
+        FState->changed.wait_for(lock, std::chrono::seconds(10), [this] { return FState->letOpen; });
+        FState->waiting = false;
+        if (FState->refusal != platform::MMSYSERR_NOERROR)
+            return FState->refusal;
+        ++FState->opened;
+        port = std::make_unique<TPort>(FState);
+        return platform::MMSYSERR_NOERROR;
+    }
+    platform::MMRESULT OpenInput(std::size_t, platform::MidiByteSink &,
+                                 std::unique_ptr<platform::MidiInputPort> &) override
+    {
+        return platform::MMSYSERR_BADDEVICEID;
+    }
+
+private:
+    class TPort : public platform::MidiOutputPort {
+    public:
+        explicit TPort(std::shared_ptr<TState> state) : FState(std::move(state)) {}
+        ~TPort() override
+        {
+            std::lock_guard lock(FState->mutex);
+            ++FState->closed;
+        }
+        platform::MMRESULT SendShort(const uint8_t *bytes, std::size_t count) override
+        {
+            QStringList hex;
+            for (std::size_t i = 0; i < count; ++i)
+                hex << QStringLiteral("%1").arg(bytes[i], 2, 16, QLatin1Char('0')).toUpper();
+            std::lock_guard lock(FState->mutex);
+            FState->sent << hex.join(' ');
+            return platform::MMSYSERR_NOERROR;
+        }
+        platform::MMRESULT SendLong(const uint8_t *, std::size_t) override { return platform::MMSYSERR_NOERROR; }
+
+    private:
+        std::shared_ptr<TState> FState;
+    };
+
+    template <typename T> T Read(T TState::*field) const
+    {
+        std::lock_guard lock(FState->mutex);
+        return (*FState).*field;
+    }
+
+    std::shared_ptr<TState> FState = std::make_shared<TState>();
+};
+
+class SlowSynthProgram : public Program {
+protected:
+    std::shared_ptr<TSlowSynthDriver> driver;
+
+    void SetUp() override
+    {
+        Program::SetUp();
+        StoreText("MidiIFIn", "");
+        StoreText("MidiIFOut", "Built-in Synthesizer");
+        Store("MidiChannel", 0);
+        Store("RemindMe", 1);
+    }
+
+    void TearDown() override
+    {
+        platform::Started();
+        if (driver)
+            driver->LetOpen();
+        Program::TearDown();
+    }
+
+    void UseDriver(platform::MMRESULT refusal = platform::MMSYSERR_NOERROR)
+    {
+        driver = std::make_shared<TSlowSynthDriver>(refusal);
+        platform::UseMidiDriverForTest(driver);
+    }
+
+    // The program started, its main window shown while the synthesizer still
+    // opens, and the playbacks started so far have run into the opening.
+    void StartAndShow()
+    {
+        Start();
+        ASSERT_TRUE(hntest::WaitWithoutHandling([&] { return driver->Waiting(); }));
+        EXPECT_TRUE(program->MidiSetup().Midi_IF_Output->Opening());
+        program->FormMain().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&program->FormMain()));
+        ASSERT_TRUE(WaitFor([] { return LiveMidiThreads() == 0; }));
+    }
+
+    static QStringList NoteOns(const QStringList &sent)
+    {
+        QStringList noteOns;
+        for (const QString &message : sent)
+            if (message.startsWith('9'))
+                noteOns << message;
+        return noteOns;
+    }
+
+    void ClickRoot(int row)
+    {
+        TOwnerDrawList *roots = program->FormMain().ChordRoot;
+        QTest::mouseClick(roots->viewport(), Qt::LeftButton, {}, roots->visualItemRect(roots->item(row)).center());
+    }
+};
+
+// The main window is up before the synthesizer has opened; the chord played
+// at start is not lost but sounds as soon as it is open, after the
+// instrument, and once.
+TEST_F(SlowSynthProgram, TheMainWindowShowsFirstAndTheFirstChordSoundsOnceTheSynthesizerIsOpen)
+{
+    UseDriver();
+    ASSERT_NO_FATAL_FAILURE(StartAndShow());
+    EXPECT_EQ(driver->Opened(), 0);
+    EXPECT_TRUE(program->FormMain().isVisible());
+    EXPECT_EQ(program->FormMain().findChild<TFrmNoMidi *>(), nullptr) << "an output opening is no output missing";
+
+    driver->LetOpen();
+    ASSERT_TRUE(WaitFor([&] { return NoteOns(driver->Sent()).size() == 3; }));
+    EXPECT_EQ(driver->Sent(), QStringList({"C0 00", "90 37 40", "90 34 40", "90 30 40"}));
+    EXPECT_FALSE(program->MidiSetup().Midi_IF_Output->Opening());
+
+    // The next chord switches off the first, which went out once.
+    ClickRoot(2);
+    ASSERT_TRUE(WaitFor([&] { return NoteOns(driver->Sent()).size() == 6; }));
+    ASSERT_TRUE(WaitFor([] { return LiveMidiThreads() == 0; }));
+    EXPECT_EQ(driver->Sent().mid(4),
+              QStringList({"80 30 40", "80 34 40", "80 37 40", "90 39 40", "90 36 40", "90 32 40"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(program->FormMain().findChild<TFrmNoMidi *>(), nullptr);
+}
+
+// Chords chosen while the synthesizer opens are not queued up: the one on
+// show when it opens sounds, once.
+TEST_F(SlowSynthProgram, AChordChosenWhileTheSynthesizerOpensSoundsAloneOnceItIsOpen)
+{
+    UseDriver();
+    ASSERT_NO_FATAL_FAILURE(StartAndShow());
+    ClickRoot(2);
+    ClickRoot(4);
+    ASSERT_TRUE(WaitFor([] { return LiveMidiThreads() == 0; }));
+    EXPECT_EQ(program->FormMain().LabelChord->text(), "E, EMajor, EM");
+    EXPECT_TRUE(driver->Sent().isEmpty());
+
+    driver->LetOpen();
+    ASSERT_TRUE(WaitFor([&] { return NoteOns(driver->Sent()).size() >= 3; }));
+    ASSERT_TRUE(WaitFor([] { return LiveMidiThreads() == 0; }));
+    // Nothing more is on its way: a root clicked now plays after it.
+    ClickRoot(0);
+    ASSERT_TRUE(WaitFor([&] { return NoteOns(driver->Sent()).size() >= 6; }));
+    ASSERT_TRUE(WaitFor([] { return LiveMidiThreads() == 0; }));
+    EXPECT_EQ(driver->Sent(), QStringList({"C0 00", "90 3B 40", "90 38 40", "90 34 40", "80 34 40", "80 38 40",
+                                           "80 3B 40", "90 37 40", "90 34 40", "90 30 40"}));
+}
+
+// A synthesizer that cannot open is said over the main window, which is up
+// already, and the reminder of an output missing follows the message.
+TEST_F(SlowSynthProgram, ASynthesizerThatCannotOpenIsSaidOverTheShownMainWindowThenReminded)
+{
+    UseDriver(platform::MMSYSERR_NOTENABLED);
+    QList<bool> mainShown;
+    TFormMain::SetMessagePresenter([&](const QString &caption, const QString &text) {
+        messages << caption + ": " + text;
+        // Said while the windows are still made, it would come before any.
+        mainShown << (program && program->FormMain().isVisible());
+        if (program) {
+            EXPECT_EQ(program->FormMain().findChild<TFrmNoMidi *>(), nullptr) << "the reminder comes after the message";
+        }
+    });
+    ASSERT_NO_FATAL_FAILURE(StartAndShow());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(program->FormMain().findChild<TFrmNoMidi *>(), nullptr);
+
+    driver->LetOpen();
+    ASSERT_TRUE(WaitFor([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages, QStringList{"Erreur: erreur OpenDevs(out): The device could not be started: no audio "
+                                    "output could be opened."});
+    EXPECT_EQ(mainShown, QList<bool>{true});
+    EXPECT_NE(program->FormMain().findChild<TFrmNoMidi *>(), nullptr);
+    EXPECT_EQ(program->MidiSetup().Midi_IF_Output->DeviceHandle(), nullptr);
+    EXPECT_FALSE(program->MidiSetup().Midi_IF_Output->Opening());
+    EXPECT_TRUE(driver->Sent().isEmpty());
+}
+
+// Loading the synthesizer would hold up the start's own work: its open
+// begins once the start is over (the main window painted), not while the
+// windows are made and shown.
+TEST_F(SlowSynthProgram, TheSynthesizerBeginsOpeningOnceTheStartIsOver)
+{
+    UseDriver();
+    std::atomic<bool> startOver{false};
+    driver->WatchStartEnd(&startOver);
+    platform::HoldUntilStarted();
+    Start();
+    EXPECT_TRUE(program->MidiSetup().Midi_IF_Output->Opening());
+    program->FormMain().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&program->FormMain()));
+    ASSERT_TRUE(WaitFor([] { return LiveMidiThreads() == 0; }));
+    EXPECT_FALSE(driver->Waiting());
+
+    startOver = true;
+    platform::Started();
+    ASSERT_TRUE(hntest::WaitWithoutHandling([&] { return driver->Waiting(); }));
+    EXPECT_TRUE(driver->OpenedAfterStart());
+    driver->LetOpen();
+    ASSERT_TRUE(WaitFor([&] { return NoteOns(driver->Sent()).size() == 3; }));
+    EXPECT_EQ(driver->Sent(), QStringList({"C0 00", "90 37 40", "90 34 40", "90 30 40"}));
+}
+
+// The program closed while its synthesizer still opens ends once the open
+// has, closing what opened: nothing sounds, nothing is said.
+TEST_F(SlowSynthProgram, ClosedWhileTheSynthesizerOpensItEndsWithTheSynthesizerClosed)
+{
+    UseDriver();
+    ASSERT_NO_FATAL_FAILURE(StartAndShow());
+    // The synthesizer opens on its thread, and the window closes before the
+    // program has heard of it.
+    driver->LetOpen();
+    ASSERT_TRUE(hntest::WaitWithoutHandling([&] { return driver->Opened() == 1; }));
+    EXPECT_TRUE(program->MidiSetup().Midi_IF_Output->Opening());
+    program->FormMain().close();
+    EXPECT_FALSE(program->MidiSetup().Midi_IF_Output->Opening());
+    EXPECT_EQ(program->MidiSetup().Midi_IF_Output->DeviceHandle(), nullptr);
+    program.reset();
+    EXPECT_EQ(driver->Opened(), 1);
+    EXPECT_EQ(driver->Closed(), 1);
+    EXPECT_TRUE(driver->Sent().isEmpty());
+    HandlePostedEvents();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
+}
 
 } // namespace
