@@ -6,6 +6,9 @@
 // Every 8 x 8 block is flat, so each is only its first coefficient, and the
 // picture's bytes are a few bits a block. Width and height are multiples of 8.
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
 
 #include <cstdint>
 
@@ -142,6 +145,24 @@ inline QByteArray CutShort(const QByteArray &jpeg, double kept = 0.5)
 {
     const int data = FirstScanData(jpeg);
     return jpeg.left(data + int((jpeg.size() - data) * kept));
+}
+
+// A 400 x 256 picture cut short, written to the file; false if it could not be.
+inline bool WriteCutShortJpeg(const QString &fileName)
+{
+    QFile file(fileName);
+    const QByteArray bytes = CutShort(TwoToneJpeg(400, 256));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// What the program says of such a picture, in English (1) and in French (2).
+inline QString DamagedPictureMessage(int language, const QString &fileName)
+{
+    const QString shown = QDir::toNativeSeparators(fileName);
+    return language == 2 ? "Impossible de lire l'image " + shown +
+                               " : le fichier est endommagé et seule une partie de l'image a pu être lue"
+                         : "Cannot read the picture " + shown +
+                               ": the file is damaged and only part of the picture could be read";
 }
 
 } // namespace hntest

@@ -118,6 +118,16 @@ protected:
         ASSERT_TRUE(ShowActive(form.get()));
         Attach();
     }
+    // The program's own skin in place of the colour-frame skin.
+    void UseOurSkin()
+    {
+        delete data;
+        data = new TSkinData;
+        data->SkinFormtype = TSkinData::sfMainform;
+        data->ReadSkinStream(EmbeddedSkinStream());
+        data->Loaded();
+        ASSERT_TRUE(data->SkinReady());
+    }
     TSkinControl *SkinnerOf(const QWidget *w) const
     {
         for (const QPointer<TSkinControl> &s : skinner->Skinners)
@@ -467,12 +477,7 @@ TEST_P(FocusedMark, TabShowsAReadableFocusRectangleAroundTheCaption)
 {
     const FocusCase &c = GetParam();
     if (c.ourSkin) {
-        delete data;
-        data = new TSkinData;
-        data->SkinFormtype = TSkinData::sfMainform;
-        data->ReadSkinStream(EmbeddedSkinStream());
-        data->Loaded();
-        ASSERT_TRUE(data->SkinReady());
+        ASSERT_NO_FATAL_FAILURE(UseOurSkin());
     }
     QAbstractButton *control = c.radio ? static_cast<QAbstractButton *>(form->Radio) : form->Check;
     control->setText(c.radio ? "Radio &button" : "Check &box");
@@ -563,12 +568,7 @@ TEST_P(FocusedButton, TabShowsAReadableFocusRectangleAroundTheCaptionAndLeavesTh
 {
     const ButtonFocusCase &c = GetParam();
     if (c.ourSkin) {
-        delete data;
-        data = new TSkinData;
-        data->SkinFormtype = TSkinData::sfMainform;
-        data->ReadSkinStream(EmbeddedSkinStream());
-        data->Loaded();
-        ASSERT_TRUE(data->SkinReady());
+        ASSERT_NO_FATAL_FAILURE(UseOurSkin());
     }
     QPushButton *button = form->Button2;
     button->setDefault(c.isDefault);

@@ -515,27 +515,15 @@ TEST_F(MainWindow, ADamagedJpegBackgroundShowsWhatCouldBeReadAndIsToldInTheProgr
 {
     QTemporaryDir folder;
     const QString file = folder.filePath("stage.jpg");
-    {
-        QFile jpeg(file);
-        ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
-        ASSERT_GT(jpeg.write(hntest::CutShort(hntest::TwoToneJpeg(400, 256))), 0);
-    }
-    const struct {
-        int language;
-        QString says;
-    } cases[] = {
-        {1, "Cannot read the picture " + QDir::toNativeSeparators(file) +
-                ": the file is damaged and only part of the picture could be read"},
-        {2, "Impossible de lire l'image " + QDir::toNativeSeparators(file) +
-                " : le fichier est endommagé et seule une partie de l'image a pu être lue"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.language);
-        Store("Language", c.language);
+    ASSERT_TRUE(hntest::WriteCutShortJpeg(file));
+    for (const int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        const QString says = hntest::DamagedPictureMessage(language, file);
+        Store("Language", language);
         StoreText("Background", file);
         errors.clear();
         Open();
-        EXPECT_EQ(errors, QStringList{c.says});
+        EXPECT_EQ(errors, QStringList{says});
         // The upper part as the file has it (the left half white, the right
         // half mid grey), and the part that could not be read grey.
         const QImage shown = w->ImgFond->grab().toImage();

@@ -916,23 +916,11 @@ TEST_F(MidiSetup, ADamagedPictureShowsWhatCouldBeReadAndIsTold)
 {
     QTemporaryDir folder;
     const QString file = folder.filePath("stage.jpg");
-    {
-        QFile jpeg(file);
-        ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
-        ASSERT_GT(jpeg.write(hntest::CutShort(hntest::TwoToneJpeg(400, 256))), 0);
-    }
-    const struct {
-        int language;
-        QString says;
-    } cases[] = {
-        {1, "Cannot read the picture " + QDir::toNativeSeparators(file) +
-                ": the file is damaged and only part of the picture could be read"},
-        {2, "Impossible de lire l'image " + QDir::toNativeSeparators(file) +
-                " : le fichier est endommagé et seule une partie de l'image a pu être lue"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.language);
-        Store("Language", c.language);
+    ASSERT_TRUE(hntest::WriteCutShortJpeg(file));
+    for (const int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        const QString says = hntest::DamagedPictureMessage(language, file);
+        Store("Language", language);
         OpenBoth();
         ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
         ShowDialog();
@@ -940,7 +928,7 @@ TEST_F(MidiSetup, ADamagedPictureShowsWhatCouldBeReadAndIsTold)
         QTest::mouseClick(dlg->BtnLoad, Qt::LeftButton);
         dlg->ScrollSpeed->setValue(300);
         Accept();
-        EXPECT_EQ(errors, QStringList{c.says});
+        EXPECT_EQ(errors, QStringList{says});
         const QImage &shown = w->ImgFond->Bitmap();
         EXPECT_EQ(shown.pixelColor(10, 10), QColor(Qt::white)) << "the part read, as the file has it";
         EXPECT_NEAR(shown.pixelColor(10, 250).red(), 128, 3) << "the part that could not be read";

@@ -23,11 +23,6 @@ ui::TPatternFileContents Other()
     return {QStringLiteral("Other"), 0, false, 4, 1, 90, {{1, 3, {1, 1, 0}}, {2, 4, {8, 7, 0}}}};
 }
 
-const char EnglishQuestion[] = "The chord pattern has changes that are not saved. Do you want to save them? "
-                               "[Save|Don't save|Cancel]";
-const char FrenchQuestion[] = "La grille d'accords a des modifications non enregistrées. Voulez-vous les "
-                              "enregistrer ? [Enregistrer|Ne pas enregistrer|Annuler]";
-
 TEST_F(PatternChanges, OpeningOverAnEditedGridAsksFirstAndOnlyACancelKeepsTheGridAsItWas)
 {
     const struct Case {

@@ -168,3 +168,11 @@ protected:
 {
     *os << "(" << cell.Root << ", " << cell.ChordIndex << ", " << cell.Inversion << ")";
 }
+
+// The question on a pattern not saved, as a recorded box reads: its text,
+// then its buttons.
+[[maybe_unused]] static const char EnglishQuestion[] =
+    "The chord pattern has changes that are not saved. Do you want to save them? [Save|Don't save|Cancel]";
+[[maybe_unused]] static const char FrenchQuestion[] = "La grille d'accords a des modifications non enregistrées. "
+                                                      "Voulez-vous les enregistrer ? "
+                                                      "[Enregistrer|Ne pas enregistrer|Annuler]";

@@ -115,11 +115,6 @@ protected:
     }
 };
 
-const char EnglishQuestion[] = "The chord pattern has changes that are not saved. Do you want to save them? "
-                               "[Save|Don't save|Cancel]";
-const char FrenchQuestion[] = "La grille d'accords a des modifications non enregistrées. Voulez-vous les "
-                              "enregistrer ? [Enregistrer|Ne pas enregistrer|Annuler]";
-
 TEST_F(ProgramEnd, ClosingTheMainWindowOverAPatternNotSavedAsksFirstAndACancelKeepsTheProgram)
 {
     const struct Case {
